@@ -1,0 +1,28 @@
+# One library per folder: every .cpp below the folder except its main.cpp,
+# which is the entry of the program the folder carries (if any).
+function(zm_library name)
+    file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
+    list(FILTER _src EXCLUDE REGEX "/${name}/main\\.cpp$")
+    if(_src)
+        add_library(zm_${name} STATIC ${_src})
+        set(_scope PUBLIC)
+    else()
+        add_library(zm_${name} INTERFACE)
+        set(_scope INTERFACE)
+    endif()
+    target_include_directories(zm_${name} ${_scope} ${CMAKE_SOURCE_DIR})
+    foreach(dep ${ARGN})
+        target_link_libraries(zm_${name} ${_scope} zm_${dep})
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY ZM_LIBRARIES zm_${name})
+endfunction()
+
+# A program is the main.cpp of a folder linked with that folder's library.
+function(zm_program name folder)
+    set(_main ${CMAKE_SOURCE_DIR}/${folder}/main.cpp)
+    if(EXISTS ${_main})
+        add_executable(${name} ${_main})
+        target_link_libraries(${name} PRIVATE zm_${folder})
+        install(TARGETS ${name} RUNTIME DESTINATION bin)
+    endif()
+endfunction()

@@ -1,0 +1,254 @@
+// The DOS view of the host file system: drive letters mapped to host
+// directories, backslash paths, 8.3 upper-case names (aliases of the host
+// names), attribute bytes, packed date and time words and DOS error codes.
+// Everything above the platform layer reaches files only through here.
+//
+// Paths given to these calls are DOS paths: "C:\WORK\FILE.TXT", "FILE.TXT",
+// "..\X", "D:" (the current directory of D), "\" (the root of the current
+// drive). Letters are taken in either case. No call throws; each returns a
+// DOS result code (0 = success) right away, as INT 21h does.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// ---- Result codes --------------------------------------------------------
+
+enum : int {
+    Ok = 0,
+    ErrInvalidFunction = 1,
+    ErrFileNotFound = 2,
+    ErrPathNotFound = 3,
+    ErrTooManyOpenFiles = 4,
+    ErrAccessDenied = 5,
+    ErrInvalidHandle = 6,
+    ErrInvalidAccess = 12,
+    ErrInvalidDrive = 15,
+    ErrCurrentDirectory = 16, // removing the current directory
+    ErrNotSameDevice = 17,
+    ErrNoMoreFiles = 18,
+    ErrWriteProtected = 19,
+    ErrNotReady = 21,
+    ErrWriteFault = 29,
+    ErrReadFault = 30,
+    ErrGeneralFailure = 31,
+    ErrFileExists = 80,
+};
+
+// Turbo-Pascal-style I/O result for a DOS error: critical errors (19 and up)
+// are reported as code + 131, so a write-protected disk gives 150.
+int IoResultFor(int dosError);
+
+// ---- Attributes ----------------------------------------------------------
+
+constexpr uint8_t AttrReadOnly = 0x01;
+constexpr uint8_t AttrHidden = 0x02;
+constexpr uint8_t AttrSystem = 0x04;
+constexpr uint8_t AttrVolume = 0x08;
+constexpr uint8_t AttrDirectory = 0x10;
+constexpr uint8_t AttrArchive = 0x20;
+constexpr uint8_t AttrAnyFile = 0x3F;
+
+// ---- Drives --------------------------------------------------------------
+
+struct DriveSpec {
+    char letter = 0;           // 'A'..'Z'
+    std::string root;          // host directory, absolute
+    bool hasLabel = false;
+    std::string label;         // up to 11 characters
+    bool removable = false;    // diskette semantics; default yes for A and B
+    bool readOnly = false;     // write-protected: every write fails with 19
+    int64_t capacity = 0;      // bytes; 0 = the host's own free space
+    uint32_t cluster = 512;    // allocation unit of a capacity drive
+};
+
+// Parses the INI-like drive map. On a malformed map returns false and sets
+// `error` to a message naming the line ("drive map line 3: ...").
+bool ParseDriveMap(std::string_view text, std::vector<DriveSpec>& out, std::string& error);
+
+// Loads the drive map named by ZMDRIVES, else $XDG_CONFIG_HOME/zelmar/drives
+// (~/.config/zelmar/drives), else the built-in default (C: = /, D: = $HOME).
+// Sets the current drive and directory from the host working directory.
+// Returns false with a message (for standard error) when the map is bad or a
+// root does not exist.
+bool Initialise(std::string& error);
+
+// Replaces the drive map (tests, and Initialise itself). `mapFile` is where
+// label changes are written back ("" = the map is not kept in a file).
+// The current drive becomes the first drive whose root holds the host working
+// directory, else the first drive of the map.
+bool UseDrives(std::vector<DriveSpec> drives, std::string mapFile, std::string& error);
+
+// Changes a mapped drive's write protection or capacity at run time (a test
+// changing the diskette). Returns false when the letter is not mapped.
+bool ChangeDrive(const DriveSpec& spec);
+
+const DriveSpec* Drive(char letter); // nullptr when not mapped
+int LastDrive();                     // number of logical drives: highest mapped letter, at least 5 (E)
+bool DriveValid(char letter);
+bool DriveRemovable(char letter);
+
+char CurrentDrive();                 // 'A'..'Z'
+int SetCurrentDrive(char letter);    // 15 when not mapped
+
+// Current directory of a drive (0 = current drive) as a full DOS path
+// ("C:\WORK", root "C:\").
+int GetCurrentDir(char drive, std::string& path);
+// Changes the current directory of the drive named in the path (and, when
+// `withDrive`, makes that drive current too, as the programs' ChangeDirectory
+// does). The host working directory follows the current DOS directory.
+// A path longer than 64 characters after "X:" gives 3.
+int ChangeDir(std::string_view path, bool withDrive = false);
+int MakeDir(std::string_view path);
+int RemoveDir(std::string_view path);
+
+// Free bytes on the drive (0 = current), capped at 2147483647; a capacity
+// drive reports capacity minus the clusters in use below its root.
+int FreeSpace(char drive, int64_t& freeBytes);
+int TotalSpace(char drive, int64_t& totalBytes);
+
+// ---- Paths ---------------------------------------------------------------
+
+// Full, normalised DOS path ("c:..\x" -> "C:\X"), confined to its drive root.
+int FullPath(std::string_view path, std::string& full);
+// The host path a DOS path stands for (the file itself need not exist; the
+// last component of a new name maps to its lower-case host name).
+int HostPath(std::string_view path, std::string& host);
+// The DOS path of a host path (the drive whose root is its longest prefix);
+// false when no drive holds it.
+bool DosPathOf(std::string_view hostPath, std::string& dosPath);
+
+// ---- Names and wildcards -------------------------------------------------
+
+// DOS wildcard match of an 8.3 pattern against an 8.3 name (both any case).
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+// True when the text is a valid 8.3 name in the DOS character set.
+bool ValidShortName(std::string_view name);
+
+// ---- Directory search ----------------------------------------------------
+
+struct SearchRec {
+    std::string name;  // 8.3 alias, upper case ("." and ".." included)
+    uint8_t attr = 0;
+    uint16_t time = 0; // packed DOS time
+    uint16_t date = 0; // packed DOS date
+    int32_t size = 0;  // capped at 2147483647
+    std::shared_ptr<void> state; // the search in progress (opaque)
+};
+
+// Find first / find next with an attribute mask, DOS rules (see
+// WildcardMatch; a mask of exactly AttrVolume returns only the label).
+// 18 when nothing (more) matches, 3 for a bad path, 15 for a bad drive.
+int FindFirst(std::string_view pathPattern, uint8_t attrMask, SearchRec& rec);
+int FindNext(SearchRec& rec);
+
+// ---- Volume labels (the control-block calls) -----------------------------
+
+int GetLabel(char drive, std::string& label); // 18 when the drive has none
+int SetLabel(char drive, std::string_view label); // creates or renames
+int DeleteLabel(char drive);
+
+// ---- Files ---------------------------------------------------------------
+
+enum class OpenMode { Read = 0, Write = 1, ReadWrite = 2 };
+
+// An open DOS file handle. Closes itself.
+class File {
+public:
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    bool isOpen() const { return fd_ >= 0; }
+    int close(); // the DOS result of closing (a set time stamp is applied here)
+
+private:
+    friend struct FileAccess;
+    int fd_ = -1;
+    char drive_ = 0;
+    std::string host_;
+    bool stampPending_ = false;
+    uint16_t pendingTime_ = 0, pendingDate_ = 0;
+    bool wrote_ = false;
+};
+
+// Create (or truncate) a file with the given attribute; the new host name is
+// the lower-case DOS name, or the host name of the same alias in the
+// current directory (how copies keep long names).
+int Create(std::string_view path, uint8_t attr, File& file);
+// Creates only when no such file exists (80 otherwise).
+int CreateNew(std::string_view path, uint8_t attr, File& file);
+int Open(std::string_view path, OpenMode mode, File& file);
+// Reads up to n bytes; `got` < n at end of file.
+int Read(File& file, void* buf, size_t n, size_t& got);
+// Writes n bytes; on a full (capacity) drive writes what fits and reports
+// written < n with result 0, as DOS does.
+int Write(File& file, const void* buf, size_t n, size_t& written);
+int Seek(File& file, int64_t offset, int whence, int64_t& pos); // whence 0, 1, 2
+int Truncate(File& file); // cut the file at the current position (write of 0 bytes)
+int GetFileTime(File& file, uint16_t& time, uint16_t& date);
+int SetFileTime(File& file, uint16_t time, uint16_t date);
+
+int Delete(std::string_view path);
+// Renames or moves within one drive (17 across drives); 5 when the target
+// exists. Keeps the host name when the DOS name does not change.
+int Rename(std::string_view from, std::string_view to);
+int GetAttr(std::string_view path, uint8_t& attr);
+int SetAttr(std::string_view path, uint8_t attr);
+// Time stamp by name (open, get/set, close in one call).
+int GetStamp(std::string_view path, uint16_t& time, uint16_t& date);
+int SetStamp(std::string_view path, uint16_t time, uint16_t date);
+
+// ---- Dates ---------------------------------------------------------------
+
+// Host time to packed DOS date and time in local time, 2-second steps,
+// clamped to 1 January 1980 and to the last second of 2107.
+void PackTime(std::time_t t, uint16_t& time, uint16_t& date);
+std::time_t UnpackTime(uint16_t time, uint16_t date);
+// The clock of the day as DOS gives it.
+void Today(int& year, int& month, int& day, int& dayOfWeek);
+void Now(int& hour, int& minute, int& second, int& hundredths);
+
+// ---- System --------------------------------------------------------------
+
+// DOS version as major * 256 + minor: 5.0, or what ZMDOSVER says ("3.30").
+uint16_t Version();
+
+// Environment lookup (name compared without regard to case, as DOS does).
+std::string GetEnv(std::string_view name);
+
+// The directory the running program was loaded from, as a DOS path when a
+// drive holds it, else as the host path.
+std::string ProgramDir();
+
+// Looks for a file: the name itself (relative to the current directory),
+// the program's own directory (DOS 3 and later), then each directory of the
+// host PATH. NAME.EXE, NAME.COM and NAME.BAT also match an executable host
+// file `name`. Sets `full` to the full name found (a DOS path when a drive
+// holds it, else the host path).
+bool FindOnPath(std::string_view name, std::string& full);
+
+// Ctrl-C / Ctrl-Break: the handler runs instead of ending the program (the
+// DOS break vector). nullptr restores the default.
+void SetBreakHandler(void (*handler)());
+
+// ---- Console I/O through DOS (the line-oriented programs) ----------------
+// Standard output is the DOS console; keys are read from the terminal even
+// when standard output is redirected.
+
+void ConsoleWrite(std::string_view text); // code page 437 text, CR LF line ends
+bool ConsoleIsTerminal();                 // standard output is the screen
+bool ConsoleKeyReady();                   // a key is waiting (never blocks)
+int ConsoleReadKey();                     // next key character, -1 when none can come
+std::string ConsoleReadLine(size_t max);  // buffered line input (INT 21h 0Ah)
+
+} // namespace dos

@@ -121,7 +121,7 @@ void Renderer::MoveTo(std::string& out, int column, int row) {
         AppendNumber(out, column);
         out += 'G';
     } else {
-        AppendNumber(out, row);
+        if (row != 1 || column != 1) AppendNumber(out, row);
         if (column != 1) {
             out += ';';
             AppendNumber(out, column);

@@ -82,8 +82,9 @@ bool Initialise(std::string& error);
 
 // Replaces the drive map (tests, and Initialise itself). `mapFile` is where
 // label changes are written back ("" = the map is not kept in a file).
-// The current drive becomes the first drive whose root holds the host working
-// directory, else the first drive of the map.
+// The current drive becomes the drive whose root is the longest prefix of the
+// host working directory (its deepest directory whose DOS path fits in 64
+// characters), else the first drive of the map.
 bool UseDrives(std::vector<DriveSpec> drives, std::string mapFile, std::string& error);
 
 // Changes a mapped drive's write protection or capacity at run time (a test
@@ -110,7 +111,8 @@ int MakeDir(std::string_view path);
 int RemoveDir(std::string_view path);
 
 // Free bytes on the drive (0 = current), capped at 2147483647; a capacity
-// drive reports capacity minus the clusters in use below its root.
+// drive reports capacity minus the clusters its files use below its root
+// (each file rounded up to whole clusters; directories take no space).
 int FreeSpace(char drive, int64_t& freeBytes);
 int TotalSpace(char drive, int64_t& totalBytes);
 
@@ -181,17 +183,23 @@ private:
     bool wrote_ = false;
 };
 
+// Options of Create, CreateNew and Open. Files the programs make under fixed
+// names (temporary listings, list files, the memory file) pass NoFollow so
+// that a symbolic link planted under that name is refused (error 5).
+enum OpenFlags : unsigned { FollowLinks = 0, NoFollow = 1 };
+
 // Create (or truncate) a file with the given attribute; the new host name is
 // the lower-case DOS name, or the host name of the same alias in the
 // current directory (how copies keep long names).
-int Create(std::string_view path, uint8_t attr, File& file);
+int Create(std::string_view path, uint8_t attr, File& file, unsigned flags = FollowLinks);
 // Creates only when no such file exists (80 otherwise).
-int CreateNew(std::string_view path, uint8_t attr, File& file);
-int Open(std::string_view path, OpenMode mode, File& file);
+int CreateNew(std::string_view path, uint8_t attr, File& file, unsigned flags = FollowLinks);
+int Open(std::string_view path, OpenMode mode, File& file, unsigned flags = FollowLinks);
 // Reads up to n bytes; `got` < n at end of file.
 int Read(File& file, void* buf, size_t n, size_t& got);
 // Writes n bytes; on a full (capacity) drive writes what fits and reports
-// written < n with result 0, as DOS does.
+// written < n with result 0, as DOS does. Writing 0 bytes does nothing (use
+// Truncate to cut the file).
 int Write(File& file, const void* buf, size_t n, size_t& written);
 int Seek(File& file, int64_t offset, int whence, int64_t& pos); // whence 0, 1, 2
 int Truncate(File& file); // cut the file at the current position (write of 0 bytes)

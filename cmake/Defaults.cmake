@@ -1,0 +1,24 @@
+# zelmar's program file carries its defaults at its end, where zmcfg looks
+# for them. A small build-time program appends them after every link.
+# The generator is built from the defaults sources themselves, not from the
+# zm_config library, so that it depends on nothing else of the suite.
+add_executable(zm_append_defaults
+    ${CMAKE_SOURCE_DIR}/cmake/append_defaults.cpp
+    ${CMAKE_SOURCE_DIR}/config/defaults.cpp
+    ${CMAKE_SOURCE_DIR}/config/defaults_file.cpp)
+target_include_directories(zm_append_defaults PRIVATE ${CMAKE_SOURCE_DIR})
+set_target_properties(zm_append_defaults PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+
+# Appends the trailer to the program file of `target` each time it is linked.
+function(zm_append_defaults target)
+    add_dependencies(${target} zm_append_defaults)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND zm_append_defaults $<TARGET_FILE:${target}>
+        COMMENT "Appending the defaults block to ${target}"
+        VERBATIM)
+endfunction()
+
+if(TARGET zelmar)
+    zm_append_defaults(zelmar)
+endif()

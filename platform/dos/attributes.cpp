@@ -1,0 +1,172 @@
+// Attribute bytes: read-only from the host write permission (files), the
+// other bits from the user.DOSATTRIB extended attribute that Samba, Wine and
+// dosemu2 share, with defaults for files that never had one.
+#include "platform/dos/internal.h"
+
+#include <sys/xattr.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace dos {
+namespace detail {
+
+namespace {
+constexpr const char* XattrName = "user.DOSATTRIB";
+
+std::optional<uint8_t> ReadStored(const std::string& hostPath) {
+    char buf[256];
+    ssize_t n = getxattr(hostPath.c_str(), XattrName, buf, sizeof buf);
+    if (n <= 0) return std::nullopt;
+    return ParseDosAttrib(std::string_view(buf, size_t(n)));
+}
+
+uint32_t Le32(std::string_view v, size_t at) {
+    uint32_t r = 0;
+    for (int i = 3; i >= 0; --i)
+        r = r << 8 | static_cast<unsigned char>(v[at + i]);
+    return r;
+}
+} // namespace
+
+std::optional<uint8_t> ParseDosAttrib(std::string_view value) {
+    size_t nul = value.find('\0');
+    std::string_view text = value.substr(0, nul);
+    bool legacy = nul == std::string_view::npos || nul + 1 == value.size();
+    if (legacy || (text.size() > 2 && value.size() < nul + 8)) {
+        if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
+            return std::nullopt;
+        unsigned v = 0;
+        for (char c : text.substr(2)) {
+            int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
+            if (d < 0) return std::nullopt;
+            v = (v << 4 | unsigned(d)) & 0xFFFF;
+        }
+        return uint8_t(v & 0xFF);
+    }
+    // Samba's NDR blob: a string, then (aligned) a 16-bit and a 32-bit
+    // version, then the version's info: attribute first in version 1,
+    // after the valid-flags word from version 2 on.
+    size_t pos = nul + 1;
+    pos = (pos + 1) & ~size_t(1);
+    if (pos + 2 > value.size()) return std::nullopt;
+    unsigned version =
+        static_cast<unsigned char>(value[pos]) | static_cast<unsigned char>(value[pos + 1]) << 8;
+    pos = (pos + 2 + 3) & ~size_t(3);
+    pos += 4;
+    if (version >= 2) pos += 4;
+    if (version < 1 || version > 5 || pos + 4 > value.size()) return std::nullopt;
+    return uint8_t(Le32(value, pos) & 0xFF);
+}
+
+std::string FormatDosAttrib(uint8_t attr) {
+    char buf[8];
+    int n = std::snprintf(buf, sizeof buf, "0x%x", attr & 0x27);
+    return std::string(buf, size_t(n)) + '\0';
+}
+
+bool ReadOnlyMode(mode_t mode) {
+    return (mode & 0222) == 0;
+}
+
+uint8_t AttrOfHost(const std::string& hostPath, std::string_view hostName, const struct stat& lst,
+                   struct stat& target, bool& isDirOut) {
+    bool link = S_ISLNK(lst.st_mode);
+    target = lst;
+    bool dangling = false;
+    if (link && stat(hostPath.c_str(), &target) != 0) {
+        // A link to nothing shows as an empty file: it can still be seen,
+        // renamed and deleted, and reading it gives nothing.
+        target = lst;
+        target.st_size = 0;
+        target.st_mode = S_IFREG | 0644;
+        dangling = true;
+    }
+    bool isDir = S_ISDIR(target.st_mode);
+    isDirOut = isDir;
+    uint8_t attr = 0;
+    std::optional<uint8_t> stored = dangling ? std::nullopt : ReadStored(hostPath);
+    if (stored) {
+        attr = *stored & (isDir ? 0x27 : 0x26);
+    } else {
+        if (!hostName.empty() && hostName[0] == '.') attr |= AttrHidden;
+        if (!isDir) attr |= AttrArchive;
+    }
+    if (isDir) {
+        attr |= AttrDirectory;
+        // Walks that enter only plain directories (exactly 0x10) never
+        // follow a link out of the tree they were given.
+        if (link) attr |= AttrSystem;
+    } else {
+        if (ReadOnlyMode(target.st_mode)) attr |= AttrReadOnly;
+        // Pipes, sockets and devices are not files one can copy.
+        if (!S_ISREG(target.st_mode)) attr |= AttrSystem;
+    }
+    return attr;
+}
+
+int StoreAttrBits(const std::string& hostPath, uint8_t attr) {
+    std::string v = FormatDosAttrib(attr);
+    if (setxattr(hostPath.c_str(), XattrName, v.data(), v.size(), 0) == 0) return Ok;
+    return errno == EROFS ? ErrWriteProtected : ErrAccessDenied;
+}
+
+void SetArchiveBit(const std::string& hostPath) {
+    std::optional<uint8_t> stored = ReadStored(hostPath);
+    if (stored && !(*stored & AttrArchive)) StoreAttrBits(hostPath, uint8_t(*stored | AttrArchive));
+}
+
+} // namespace detail
+
+using namespace detail;
+
+int GetAttr(std::string_view path, uint8_t& attr) {
+    Target t;
+    if (int rc = Locate(path, t); rc != Ok) return rc;
+    if (t.name.empty()) {
+        attr = AttrDirectory;
+        return Ok;
+    }
+    if (!t.exists) return ErrFileNotFound;
+    struct stat target;
+    bool isDir;
+    attr = AttrOfHost(t.host(), t.hostName, t.st, target, isDir);
+    return Ok;
+}
+
+int SetAttr(std::string_view path, uint8_t attr) {
+    Target t;
+    if (int rc = Locate(path, t); rc != Ok) return rc;
+    if (t.drv().spec.readOnly) return ErrWriteProtected;
+    if (t.name.empty()) return ErrAccessDenied;
+    if (!t.exists) return ErrFileNotFound;
+    std::string host = t.host();
+    struct stat target;
+    bool isDir;
+    uint8_t cur = AttrOfHost(host, t.hostName, t.st, target, isDir);
+    if ((attr & AttrVolume) || ((attr & AttrDirectory) && !isDir)) return ErrAccessDenied;
+    bool link = S_ISLNK(t.st.st_mode);
+    // The system bit of a link to a directory is ours, not the target's.
+    uint8_t shownOnly = (isDir && link) || (!isDir && !S_ISREG(target.st_mode)) ? AttrSystem : 0;
+    uint8_t keptMask = isDir ? 0x27 : 0x26;
+    uint8_t want = attr & keptMask & uint8_t(~shownOnly);
+    uint8_t have = cur & keptMask & uint8_t(~shownOnly);
+    if (want != have || ReadStored(host)) {
+        if (int rc = StoreAttrBits(host, uint8_t(want | (attr & AttrReadOnly))); rc != Ok) {
+            // Only read-only can change where the host keeps no attributes.
+            if (want != have) return rc;
+        }
+    }
+    if (!isDir && bool(attr & AttrReadOnly) != bool(cur & AttrReadOnly)) {
+        mode_t m = target.st_mode & 07777;
+        m = (attr & AttrReadOnly) ? mode_t(m & ~0222) : mode_t(m | 0200);
+        if (chmod(host.c_str(), m) != 0) return FromErrno(errno);
+    }
+    return Ok;
+}
+
+} // namespace dos

@@ -1,0 +1,199 @@
+// From DOS paths to host entries and back: each component goes through its
+// directory's alias map, a new last component gets its host name by the
+// naming rules, and host errors become DOS result codes.
+#include "platform/dos/internal.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace dos {
+namespace detail {
+
+namespace {
+bool HostExists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+} // namespace
+
+int FromErrno(int e, int notFound) {
+    switch (e) {
+    case ENOENT:
+        return notFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return ErrPathNotFound;
+    case EACCES:
+    case EPERM:
+    case ENOTEMPTY:
+    case EBUSY:
+    case EISDIR:
+    case ELOOP:
+    case EINVAL:
+    case ENOSPC:
+    case ENOTSUP:
+        return ErrAccessDenied;
+    case EROFS:
+        return ErrWriteProtected;
+    case EMFILE:
+    case ENFILE:
+        return ErrTooManyOpenFiles;
+    case EEXIST:
+        return ErrFileExists;
+    case EXDEV:
+        return ErrNotSameDevice;
+    case EBADF:
+        return ErrInvalidHandle;
+    default:
+        return ErrGeneralFailure;
+    }
+}
+
+int HostDirOf(char drive, const std::vector<std::string>& parts, size_t count, std::string& host) {
+    DriveState* d = State(drive);
+    if (!d) return ErrInvalidDrive;
+    host = d->spec.root;
+    for (size_t i = 0; i < count; ++i) {
+        AliasTable* m = MapFor(host);
+        const std::string* h = m ? m->HostOf(parts[i]) : nullptr;
+        if (!h) return ErrPathNotFound;
+        host = HostJoin(host, *h);
+    }
+    return Ok;
+}
+
+int Locate(std::string_view path, Target& t, bool lastIsPattern) {
+    t = Target{};
+    char drive;
+    std::string_view rest;
+    SplitDrive(path, drive, rest);
+    DriveState* d = State(drive ? drive : CurrentDrive());
+    if (!d) return ErrInvalidDrive;
+    t.drive = d->spec.letter;
+    if (int rc = NormaliseParts(d->cwd, rest, lastIsPattern, t.parts); rc != Ok) return rc;
+    if (t.parts.empty()) {
+        t.hostDir = d->spec.root;
+        t.exists = lstat(t.hostDir.c_str(), &t.st) == 0;
+        return t.exists ? Ok : ErrPathNotFound;
+    }
+    if (HostDirOf(t.drive, t.parts, t.parts.size() - 1, t.hostDir) != Ok) return ErrPathNotFound;
+    t.name = t.parts.back();
+    AliasTable* m = MapFor(t.hostDir);
+    if (!m) return ErrPathNotFound;
+    if (lastIsPattern) return Ok;
+    if (const std::string* h = m->HostOf(t.name)) {
+        t.hostName = *h;
+        t.exists = lstat(t.host().c_str(), &t.st) == 0;
+    }
+    return Ok;
+}
+
+int NewHostName(const Target& t, std::string& hostName) {
+    // The alias still belongs to a file that has gone: it comes back under
+    // its old host name (a file deleted and written again keeps its name).
+    if (!t.hostName.empty() && !HostExists(HostJoin(t.hostDir, t.hostName))) {
+        hostName = t.hostName;
+        return Ok;
+    }
+    // Copies are made from the current directory by the bare alias; the copy
+    // takes the original's host name, so long names survive.
+    DriveState* cur = State(CurrentDrive());
+    std::vector<std::string> curParts;
+    std::string curHost;
+    if (cur && NormaliseParts("\\", cur->cwd, false, curParts) == Ok &&
+        HostDirOf(cur->spec.letter, curParts, curParts.size(), curHost) == Ok &&
+        curHost != t.hostDir) {
+        AliasTable* m = MapFor(curHost);
+        const std::string* h = m ? m->HostOf(t.name) : nullptr;
+        if (h && HostExists(HostJoin(curHost, *h)) && !HostExists(HostJoin(t.hostDir, *h))) {
+            hostName = *h;
+            return Ok;
+        }
+    }
+    for (const std::string& c : {LowerAscii(t.name), t.name}) {
+        if (!HostExists(HostJoin(t.hostDir, c))) {
+            hostName = c;
+            return Ok;
+        }
+    }
+    return ErrAccessDenied;
+}
+
+bool DosPartsOfHost(const std::string& hostPath, char& drive, std::vector<std::string>& parts) {
+    drive = 0;
+    size_t best = 0;
+    for (char l = 'A'; l <= 'Z'; ++l) {
+        DriveState* d = State(l);
+        if (!d) continue;
+        const std::string& r = d->spec.root;
+        bool holds = r == "/" ? (!hostPath.empty() && hostPath[0] == '/')
+                              : hostPath == r || (hostPath.size() > r.size() &&
+                                                  hostPath.compare(0, r.size(), r) == 0 &&
+                                                  hostPath[r.size()] == '/');
+        size_t len = r == "/" ? 1 : r.size() + 1;
+        if (holds && len > best) {
+            best = len;
+            drive = l;
+        }
+    }
+    if (!drive) return false;
+    parts.clear();
+    std::string host = State(drive)->spec.root;
+    size_t i =
+        std::min(hostPath.size(),
+                 State(drive)->spec.root == "/" ? size_t(1) : State(drive)->spec.root.size());
+    while (i < hostPath.size()) {
+        while (i < hostPath.size() && hostPath[i] == '/')
+            ++i;
+        size_t j = hostPath.find('/', i);
+        if (j == std::string::npos) j = hostPath.size();
+        if (j == i) break;
+        std::string name = hostPath.substr(i, j - i);
+        AliasTable* m = MapFor(host);
+        const std::string* a = m ? m->AliasOf(name) : nullptr;
+        if (!a) return false;
+        parts.push_back(*a);
+        host = HostJoin(host, name);
+        i = j;
+    }
+    return true;
+}
+
+} // namespace detail
+
+using namespace detail;
+
+int FullPath(std::string_view path, std::string& full) {
+    char drive;
+    std::string_view rest;
+    SplitDrive(path, drive, rest);
+    DriveState* d = State(drive ? drive : CurrentDrive());
+    if (!d) return ErrInvalidDrive;
+    std::vector<std::string> parts;
+    if (int rc = NormaliseParts(d->cwd, rest, false, parts); rc != Ok) return rc;
+    full = JoinDos(d->spec.letter, parts);
+    return Ok;
+}
+
+int HostPath(std::string_view path, std::string& host) {
+    Target t;
+    if (int rc = Locate(path, t); rc != Ok) return rc;
+    host =
+        t.hostName.empty() && !t.name.empty() ? HostJoin(t.hostDir, LowerAscii(t.name)) : t.host();
+    return Ok;
+}
+
+bool DosPathOf(std::string_view hostPath, std::string& dosPath) {
+    std::string p(hostPath);
+    if (char* real = realpath(p.c_str(), nullptr)) {
+        p = real;
+        free(real);
+    }
+    char drive;
+    std::vector<std::string> parts;
+    if (!DosPartsOfHost(p, drive, parts)) return false;
+    dosPath = JoinDos(drive, parts);
+    return true;
+}
+
+} // namespace dos

@@ -1,0 +1,143 @@
+// The real terminal console in tmux: the drawn screen, keys as BIOS pairs,
+// mouse clicks, and the terminal given back at the end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+
+#include "support/tmux.h"
+
+using e2e::TmuxSession;
+
+namespace {
+
+const std::string Probe = std::string(ZM_BIN_DIR) + "/console_probe";
+
+// Sends one key and returns the pair the probe read ("KEY=xxxx").
+struct ProbeSession {
+    TmuxSession s;
+    int count = 0;
+    explicit ProbeSession(const std::string& args = "", int rows = 25,
+                          std::vector<std::string> env = {})
+        : s(Probe + args, 80, rows, env) {}
+    bool Ready() { return s.WaitFor("READY"); }
+    std::string Next() {
+        std::string want = "N=" + std::to_string(++count) + " KEY=";
+        if (!s.WaitFor(want, 3000)) return "timeout";
+        for (const auto& line : s.Lines()) {
+            size_t at = line.find(want);
+            if (at != std::string::npos) return line.substr(at + want.size(), 4);
+        }
+        return "missing";
+    }
+    std::string Press(const std::string& key) {
+        s.Keys({key});
+        return Next();
+    }
+};
+
+// The probe's process id, from its READY line.
+pid_t ProbePid(TmuxSession& s) {
+    std::string screen = s.Capture();
+    size_t at = screen.find("pid=");
+    return at == std::string::npos ? 0 : pid_t(std::atoi(screen.c_str() + at + 4));
+}
+
+} // namespace
+
+TEST(ConsoleE2E, DrawsBoxesInCodePage437AndColours) {
+    ProbeSession p;
+    ASSERT_TRUE(p.Ready()) << p.s.Capture();
+    auto lines = p.s.Lines();
+    ASSERT_GE(lines.size(), 25u);
+    EXPECT_EQ(lines[2].substr(0, 2 + 6 * 3 + 2 + 4 * 3), "  ┌────┐  ╔══╗");
+    EXPECT_EQ(lines[3], "  │ZM  │  ║►◄║");
+    EXPECT_EQ(lines[4], "  └────┘  ╚══╝");
+    EXPECT_EQ(lines[24], "BOTTOM ROW 25");
+    std::string coloured = p.s.Capture(true);
+    // BIOS white on red (0x4F) is bright white on ANSI red; yellow on blue
+    // (0x1E) is bright yellow on ANSI blue.
+    EXPECT_NE(coloured.find("\x1B[97m\x1B[41mWHITE-ON-RED"), std::string::npos) << coloured;
+    EXPECT_NE(coloured.find("\x1B[93m\x1B[44mYELLOW-ON-BLUE"), std::string::npos) << coloured;
+    EXPECT_NE(coloured.find("\x1B[30m\x1B[47mBLACK-ON-GREY"), std::string::npos) << coloured;
+    p.s.Keys({"q"});
+    EXPECT_TRUE(p.s.WaitForExit());
+}
+
+TEST(ConsoleE2E, KeysArriveAsBiosPairs) {
+    ProbeSession p;
+    ASSERT_TRUE(p.Ready()) << p.s.Capture();
+    const std::pair<const char*, const char*> cases[] = {
+        {"F1", "3B00"},     {"F2", "3C00"},    {"F3", "3D00"},     {"F4", "3E00"},
+        {"F5", "3F00"},     {"F6", "4000"},    {"F7", "4100"},     {"F8", "4200"},
+        {"F9", "4300"},     {"F10", "4400"},   {"S-F1", "5400"},   {"S-F2", "5500"},
+        {"S-F3", "5600"},   {"S-F4", "5700"},  {"S-F5", "5800"},   {"S-F6", "5900"},
+        {"S-F7", "5A00"},   {"S-F8", "5B00"},  {"S-F9", "5C00"},   {"S-F10", "5D00"},
+        {"M-F3", "6A00"},   {"M-F4", "6B00"},  {"M-c", "2E00"},    {"M-r", "1300"},
+        {"M-x", "2D00"},    {"C-a", "1E01"},   {"C-d", "2004"},    {"C-z", "2C1A"},
+        {"C-j", "240A"},    {"Enter", "1C0D"}, {"Up", "4800"},     {"Down", "5000"},
+        {"Left", "4B00"},   {"Right", "4D00"}, {"Home", "4700"},   {"End", "4F00"},
+        {"PPage", "4900"},  {"NPage", "5100"}, {"C-Home", "7700"}, {"C-End", "7500"},
+        {"IC", "5200"},     {"DC", "5300"},    {"BTab", "0F00"},   {"Tab", "0F09"},
+        {"BSpace", "0E08"}, {"a", "1E61"},     {"Z", "2C5A"},      {"Escape", "011B"},
+    };
+    for (const auto& [key, want] : cases)
+        EXPECT_EQ(p.Press(key), want) << key;
+    p.s.Type("\xC3\xA9"); // e acute, typed as UTF-8
+    EXPECT_EQ(p.Next(), "0082");
+}
+
+TEST(ConsoleE2E, MouseClickArrivesAtTheRightCell) {
+    ProbeSession p;
+    ASSERT_TRUE(p.Ready()) << p.s.Capture();
+    p.s.Click(33, 12);
+    EXPECT_EQ(p.Next(), "EF00");
+    EXPECT_TRUE(p.s.WaitFor("AT=33,12"));
+    p.s.Click(5, 6, 2);
+    EXPECT_EQ(p.Next(), "EE00");
+    EXPECT_TRUE(p.s.WaitFor("AT=5,6"));
+}
+
+TEST(ConsoleE2E, TallModeUsesFiftyRowsWhenTheTerminalHasThem) {
+    ProbeSession p(" --tall", 50);
+    ASSERT_TRUE(p.Ready()) << p.s.Capture();
+    EXPECT_TRUE(p.s.WaitFor("BOTTOM ROW 50"));
+    ProbeSession q(" --tall", 45);
+    ASSERT_TRUE(q.Ready());
+    EXPECT_TRUE(q.s.WaitFor("BOTTOM ROW 43"));
+}
+
+TEST(ConsoleE2E, TooSmallTerminalShowsANoticeUntilEnlarged) {
+    ProbeSession p("", 20);
+    ASSERT_TRUE(p.s.WaitFor("Please enlarge the terminal")) << p.s.Capture();
+    p.s.Tmux({"resize-window", "-t", "t", "-x", "80", "-y", "25"});
+    EXPECT_TRUE(p.s.WaitFor("READY")) << p.s.Capture();
+    EXPECT_TRUE(p.s.WaitFor("BOTTOM ROW 25"));
+}
+
+TEST(ConsoleE2E, NoColorGivesMonochromeMode) {
+    ProbeSession p("", 25, {"NO_COLOR=1"});
+    ASSERT_TRUE(p.s.WaitFor("READY mode=7")) << p.s.Capture();
+    std::string coloured = p.s.Capture(true);
+    EXPECT_EQ(coloured.find("\x1B[41m"), std::string::npos);
+    EXPECT_NE(coloured.find("\x1B[7mBLACK-ON-GREY"), std::string::npos) << coloured;
+}
+
+TEST(ConsoleE2E, TerminalIsGivenBackAtExitAndOnSignals) {
+    // The probe runs under a shell that prints the terminal mode afterwards
+    // (and stays, as a dead pane's screen is not reliable to read).
+    for (const char* how : {"q", "TERM"}) {
+        TmuxSession s(Probe + "; stty -a | grep -o -- '-\\?icanon' ; echo AFTER; sleep 60", 80, 25);
+        ASSERT_TRUE(s.WaitFor("READY"));
+        if (std::string(how) == "q")
+            s.Keys({"q"});
+        else
+            kill(ProbePid(s), SIGTERM);
+        EXPECT_TRUE(s.WaitFor("AFTER")) << how << s.Capture();
+        std::string screen = s.Capture();
+        auto lines = s.Lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "icanon"), lines.end()) << how << screen;
+        EXPECT_EQ(screen.find("READY"), std::string::npos) << "alternate screen left";
+    }
+}

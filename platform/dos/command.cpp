@@ -74,8 +74,15 @@ CommandResolver RealResolver() {
             if (!FindOnPath(word, found) || !HostOfFound(found, host)) return ref;
         }
         ref.hostPath = host;
+        // Compared by their real paths: the drive map may reach our own
+        // directory through a symbolic link.
+        std::string real = host;
+        if (char* r = realpath(host.c_str(), nullptr)) {
+            real = r;
+            free(r);
+        }
         ref.kind =
-            IsSuiteProgram(host, RunningProgramDir()) ? ProgramKind::Suite : ProgramKind::Host;
+            IsSuiteProgram(real, RunningProgramDir()) ? ProgramKind::Suite : ProgramKind::Host;
         return ref;
     };
     r.existing = [](std::string_view p, std::string& host) {

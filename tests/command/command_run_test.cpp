@@ -254,3 +254,23 @@ TEST_F(RunTest, SpoolerIsTheHostPrintSystem) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RealResolver, OurProgramsAreDosProgramsOthersAreHostPrograms) {
+    DriveFixture drives;
+    drives.drive('C');
+    ASSERT_TRUE(drives.apply());
+    dos::CommandResolver r = dos::RealResolver();
+    EXPECT_EQ(r.program("ECHO").kind, dos::ProgramKind::Host);
+    EXPECT_EQ(r.program("/bin/sh").kind, dos::ProgramKind::Host);
+    EXPECT_EQ(r.program("NOSUCHPROGRAM").kind, dos::ProgramKind::NotFound);
+    // The programs live beside this test; built or not depends on the tree.
+    std::string ours = std::string(ZM_BIN_DIR) + "/zmdeldir";
+    if (access(ours.c_str(), X_OK) != 0) GTEST_SKIP() << "zmdeldir is not built";
+    dos::ProgramRef ref = r.program("ZMDELDIR.EXE");
+    EXPECT_EQ(ref.kind, dos::ProgramKind::Suite);
+    EXPECT_EQ(fs::canonical(ref.hostPath), fs::canonical(ours));
+}
+
+} // namespace

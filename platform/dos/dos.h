@@ -258,5 +258,6 @@ bool ConsoleIsTerminal();                 // standard output is the screen
 bool ConsoleKeyReady();                   // a key is waiting (never blocks)
 int ConsoleReadKey();                     // next key character, -1 when none can come
 std::string ConsoleReadLine(size_t max);  // buffered line input (INT 21h 0Ah)
+void ConsoleClear();                      // clears a terminal; nothing when redirected
 
 } // namespace dos

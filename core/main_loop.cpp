@@ -701,7 +701,7 @@ void MainLoop() {
             RunCode(c);
             panes::DrawCursor();
             if (in.fromKeyboard && scr::mouseActive && MovesPointerAfter(c.code))
-                PointerToActivePane(true);
+                con.MovePointer(view.activeSide == 2 ? 41 : 1, con.PointerRow());
         }
 
         const int letterItem = MenuLetterItem(c.key);

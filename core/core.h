@@ -140,27 +140,3 @@ void PrinterMenu();                     // Ctrl-P
 extern std::vector<std::string> unbuiltCalls;
 
 } // namespace core
-
-// ---- Pane operations defined in panes/navigation.cpp ------------------------------
-// Declared here until the panes header carries them (they use nothing of
-// the core, so they can move there as they are).
-namespace panes {
-
-// Moves the highlight to the next file whose name (extension under the
-// extension key) starts with `letter`, moving on to later letters.
-void GotoLetter(char letter, bool withBar);
-// A left press on a scroll bar column: follows the thumb while the button is
-// down; answers the PgUp/PgDn scan code for a click above/below it, else 0.
-uint8_t DragScrollBar();
-// A left click turned into the loop's pair (key, code): a character and a
-// space, or 0 and a scan code; code 0 = nothing. Other keys come back
-// unchanged (0 and their scan code).
-std::pair<uint8_t, uint8_t> MouseOnScreen(uint16_t keyWord, int column, int row);
-
-// The two standard messages of a change of directory.
-void NotRespondingMessage(); // with the tone
-void AlreadyDisplayedMessage();
-// "New Drive/Dir: " for a side (ask), or the re-read of its own directory.
-void ChangePaneDirectory(int side, bool ask);
-
-} // namespace panes

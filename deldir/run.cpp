@@ -22,8 +22,9 @@ void OnBreak() {
 // recorded before its contents, then its other entries.
 void Scan(const std::string& d, RecordStack& stack, Counts& counts) {
     dos::SearchRec rec;
-    for (int rc = dos::FindFirst(d + "*.*", dos::AttrDirectory, rec); rc == dos::Ok;
-         rc = dos::FindNext(rec)) {
+    // Hidden directories are asked for too: they are emptied like any other.
+    for (int rc = dos::FindFirst(d + "*.*", dos::AttrDirectory | dos::AttrHidden, rec);
+         rc == dos::Ok; rc = dos::FindNext(rec)) {
         if (!IsWalkable(rec.attr) || rec.name.empty() || rec.name[0] == '.') continue;
         std::string sub = d + rec.name;
         stack.push(sub, rec.attr);

@@ -2,13 +2,18 @@
 # Side-by-side timing of zmfind and zmdeldir against find and rm on a tree of
 # 100,000 files, and zmdeldir's peak memory. Not part of the test command.
 #   bash bench/tools_bench.sh [build-dir]     (default: build)
+# The tree is made in $BENCH_DIR, by default /dev/shm when it exists: on a
+# disk shared with other work, write-back of the copied trees dominates and
+# makes any side-by-side figure noise. Both sides always run on the same
+# fresh copy state, neither after a sync.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$(cd "${1:-$top/build}" && pwd)/bin"
 [ -x "$bin/zmfind" ] && [ -x "$bin/zmdeldir" ] || { echo "build zmfind and zmdeldir first" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (apt-get install time)" >&2; exit 1; }
 
-work="$(mktemp -d /tmp/zmbench.XXXXXX)"
+base="${BENCH_DIR:-$([ -d /dev/shm ] && echo /dev/shm || echo /tmp)}"
+work="$(mktemp -d "$base/zmbench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/c"
 printf '[C]\nroot = %s\n' "$work/c" > "$work/drives"
@@ -47,17 +52,22 @@ printf 'find -iname -ls   %8.3f s\nzmfind C:*.TXT    %8.3f s   ratio %.2f (targe
     "$f_ref" "$f_zm" "$(echo "$f_zm / $f_ref" | bc -l)"
 "$bin/zmfind" 'C:*.TXT' | tail -1
 
-cp -a "$work/c/tree" "$work/c/rmcopy"
-s=$(date +%s.%N); rm -rf "$work/c/rmcopy"; e=$(date +%s.%N)
-d_ref=$(echo "$e - $s" | bc)
-cp -a "$work/c/tree" "$work/c/junk"
-sync
-s=$(date +%s.%N)
-echo YES | /usr/bin/time -f '%M' -o "$work/mem" "$bin/zmdeldir" 'C:\JUNK' > "$work/deldir.out"
-e=$(date +%s.%N)
-d_zm=$(echo "$e - $s" | bc)
+# Deleting: each side on its own fresh copy, three rounds, best of each.
+d_ref=""; d_zm=""
+for round in 1 2 3; do
+    cp -a "$work/c/tree" "$work/c/junk"
+    s=$(date +%s.%N); rm -rf "$work/c/junk"; e=$(date +%s.%N)
+    t=$(echo "$e - $s" | bc)
+    if [ -z "$d_ref" ] || [ "$(echo "$t < $d_ref" | bc)" = 1 ]; then d_ref=$t; fi
+    cp -a "$work/c/tree" "$work/c/junk"
+    s=$(date +%s.%N)
+    echo YES | /usr/bin/time -f '%M' -o "$work/mem" "$bin/zmdeldir" 'C:\JUNK' > "$work/deldir.out"
+    e=$(date +%s.%N)
+    t=$(echo "$e - $s" | bc)
+    if [ -z "$d_zm" ] || [ "$(echo "$t < $d_zm" | bc)" = 1 ]; then d_zm=$t; fi
+    [ -e "$work/c/junk" ] && { echo "zmdeldir left the tree behind:"; tail -c 300 "$work/deldir.out"; exit 1; }
+done
 printf 'rm -rf            %8.3f s\nzmdeldir          %8.3f s   ratio %.2f (target <= 2)\n' \
     "$d_ref" "$d_zm" "$(echo "$d_zm / $d_ref" | bc -l)"
 printf 'zmdeldir peak RSS %8d KB (target < 30720 KB)\n' "$(cat "$work/mem")"
-tail -c 40 "$work/deldir.out" | tr '\r' '\n' | tail -2
-[ -e "$work/c/junk" ] && echo "junk still exists!" || true
+head -c 400 "$work/deldir.out" | sed -n '2,5p'

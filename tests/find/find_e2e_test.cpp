@@ -130,6 +130,10 @@ TEST_F(FindRun, OneDriveNamedOrCurrent) {
         {"README.*", "README  .TXT       2 060193 10:00 C:\\\n"},
         {"readme.t?t", "README  .TXT       2 060193 10:00 C:\\\n"},
         {"NOTHING.*", ""},
+        // Not plain 8.3 patterns: DOS cuts the long extension, and an empty
+        // pattern finds nothing.
+        {"README.TXTX", "README  .TXT       2 060193 10:00 C:\\\n"},
+        {"C:", ""},
         {"Q:*.*", ""},
     };
     for (const Case& k : cases) {

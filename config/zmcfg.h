@@ -118,4 +118,8 @@ constexpr uint8_t ScanUp = 0x48, ScanDown = 0x50, ScanLeft = 0x4B, ScanRight = 0
 // Runs ZMCFG with its arguments on the console; returns the exit code.
 int Run(const std::vector<std::string>& args);
 
+// The screen's text from the top down to the cursor's row, each row without
+// its trailing blanks, one line each: what stays for the shell to show.
+std::string ScreenText();
+
 } // namespace zmcfg

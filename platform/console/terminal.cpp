@@ -308,7 +308,7 @@ private:
     [[noreturn]] void EndOfTerminal() {
         // The terminal is gone or broken: nobody can answer any more.
         GiveBackRaw();
-        std::_Exit(1);
+        std::exit(1);
     }
 
     void ReadSize() {

@@ -141,3 +141,57 @@ TEST(ConsoleE2E, TerminalIsGivenBackAtExitAndOnSignals) {
         EXPECT_EQ(screen.find("READY"), std::string::npos) << "alternate screen left";
     }
 }
+
+TEST(ConsoleE2E, ClickAfterReleaseAndHover) {
+    ProbeSession p(" --release");
+    ASSERT_TRUE(p.Ready());
+    p.s.SendBytes("\x1B[<0;7;8M");
+    p.s.MoveMouse(9, 8); // a drag to a new place, still no key
+    EXPECT_TRUE(p.s.WaitFor("PTR=9,8"));
+    p.s.SendBytes("\x1B[<0;9;8m");
+    EXPECT_EQ(p.Next(), "EF00");
+    EXPECT_TRUE(p.s.WaitFor("N=1 KEY=EF00 AT=9,8"));
+    p.s.MoveMouse(60, 15);
+    EXPECT_TRUE(p.s.WaitFor("PTR=60,15"));
+}
+
+TEST(ConsoleE2E, PointerMaskColoursTheCellUnderIt) {
+    ProbeSession p;
+    ASSERT_TRUE(p.Ready());
+    p.s.MoveMouse(3, 7); // over the W of WHITE-ON-RED
+    ASSERT_TRUE(p.s.WaitFor("PTR=3,7"));
+    EXPECT_EQ(p.Press("p"), "1970");
+    // Screen mask 0x00FF, cursor mask 0x2E00: the W keeps its character in
+    // attribute 0x2E (yellow on green).
+    EXPECT_TRUE(p.s.WaitFor("\x1B[93m\x1B[42mW\x1B[97m\x1B[41mHITE", 3000, true))
+        << p.s.Capture(true);
+}
+
+TEST(ConsoleE2E, SuspendGivesTheTerminalToAChildAndRepaintsAfter) {
+    ProbeSession p;
+    ASSERT_TRUE(p.Ready());
+    EXPECT_EQ(p.s.Format("#{alternate_on} #{mouse_any_flag}"), "1 1");
+    p.s.Keys({"s"});
+    ++p.count;
+    ASSERT_TRUE(p.s.WaitFor("Press any key to return...")) << p.s.Capture();
+    EXPECT_EQ(p.s.Format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1");
+    p.s.Keys({"x"});
+    EXPECT_TRUE(p.s.WaitFor("READY")) << p.s.Capture();
+    EXPECT_TRUE(p.s.WaitFor("WHITE-ON-RED"));
+    EXPECT_EQ(p.Press("F1"), "3B00") << "keys still decoded after the return";
+}
+
+TEST(ConsoleE2E, StopSignalGivesTheTerminalBackAndContinueRepaints) {
+    // Under a shell: tmux continues a pane's own process at once when it stops.
+    ProbeSession p("; sleep 60");
+    ASSERT_TRUE(p.Ready());
+    pid_t pid = ProbePid(p.s);
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGTSTP);
+    EXPECT_TRUE(p.s.WaitForFormat("#{alternate_on} #{mouse_any_flag}", "0 0"));
+    EXPECT_FALSE(p.s.Capture().find("READY") != std::string::npos);
+    kill(pid, SIGCONT);
+    EXPECT_TRUE(p.s.WaitFor("READY")) << p.s.Capture();
+    EXPECT_TRUE(p.s.WaitFor("BOTTOM ROW 25"));
+    EXPECT_EQ(p.Press("M-F4"), "6B00");
+}

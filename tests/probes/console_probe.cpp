@@ -2,7 +2,8 @@
 // draws a known screen and shows every key and mouse button it reads.
 //   console_probe [--tall] [--release]
 // Row 1 says READY; row 20 shows "N=<count> KEY=<hex pair> AT=<col>,<row>"
-// for the last input. The key q ends it.
+// for the last input, row 21 the pointer's place when it moves. The key q
+// ends it, p shows the pointer, s gives the terminal to a pretend child.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,12 +44,27 @@ int main(int argc, char** argv) {
                 " pid=" + std::to_string(getpid()) + " ");
     int n = 0;
     for (;;) {
+        // Hover: the pointer's place is shown whenever it moves.
+        if (!c.WaitInput(-1)) {
+            c.Write(40, 21, 0x07,
+                    "PTR=" + std::to_string(c.PointerColumn()) + "," +
+                        std::to_string(c.PointerRow()) + "   ");
+            continue;
+        }
         uint16_t k = c.ReadKey();
         char line[80];
         std::snprintf(line, sizeof line, "N=%d KEY=%04X AT=%d,%d   ", ++n, k, c.PointerColumn(),
                       c.PointerRow());
         c.Write(1, 20, 0x07, line);
-        if (k == 0x1071) break;
+        if (k == 0x1071) break; // q
+        if (k == 0x1970) {      // p: show the mouse pointer
+            c.ShowPointer();
+        } else if (k == 0x1F73) { // s: a child program's turn on the terminal
+            c.Suspend();
+            c.WriteOutside("CHILD SCREEN\r\nPress any key to return...");
+            c.ReadKey();
+            c.Resume();
+        }
     }
     return 0;
 }

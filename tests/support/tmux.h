@@ -152,6 +152,23 @@ public:
         }
     }
 
+    // A tmux format of the pane ("#{alternate_on}", "#{mouse_any_flag}",
+    // "#{cursor_flag}"), expanded.
+    std::string Format(const std::string& format) {
+        std::string v = Tmux({"display-message", "-p", "-t", "t", format});
+        if (!v.empty() && v.back() == '\n') v.pop_back();
+        return v;
+    }
+    // Waits until a format expands to `value`.
+    bool WaitForFormat(const std::string& format, const std::string& value, int timeoutMs = 5000) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Format(format) != value) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+        return true;
+    }
+
     // Whether the program in the pane has ended.
     bool PaneDead() { return Tmux({"display-message", "-p", "-t", "t", "#{pane_dead}"}) == "1\n"; }
     bool WaitForExit(int timeoutMs = 5000) {

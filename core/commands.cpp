@@ -18,44 +18,11 @@ void Unbuilt(const char* name) {
 }
 } // namespace
 
-void MakeSubdirectory() {
-    Unbuilt("MakeSubdirectory");
-}
-void RemoveSubdirectory() {
-    Unbuilt("RemoveSubdirectory");
-}
-void SetAttributeCommand(uint8_t code) {
-    Unbuilt("SetAttributeCommand");
-    unbuiltCalls.back() += " " + std::to_string(code);
-}
-void SetTimeStampCommand() {
-    Unbuilt("SetTimeStampCommand");
-}
-void NewFileMaskCommand() {
-    Unbuilt("NewFileMaskCommand");
-}
 void TagDuplicatesCommand() {
     Unbuilt("TagDuplicatesCommand");
 }
-void CopyToNewNameCommand() {
-    Unbuilt("CopyToNewNameCommand");
-}
-bool CopyCommand() {
-    Unbuilt("CopyCommand");
-    return false;
-}
 void MultiDiskFill() {
     Unbuilt("MultiDiskFill");
-}
-void MoveCommand() {
-    Unbuilt("MoveCommand");
-}
-bool DeleteCommand() {
-    Unbuilt("DeleteCommand");
-    return false;
-}
-void RenameCommand() {
-    Unbuilt("RenameCommand");
 }
 void ExecCommand() {
     Unbuilt("ExecCommand");
@@ -65,9 +32,6 @@ void PickCommand() {
 }
 void LinkMenu() {
     Unbuilt("LinkMenu");
-}
-void VolumeCommand() {
-    Unbuilt("VolumeCommand");
 }
 void LinkAction(char letter) {
     Unbuilt("LinkAction");

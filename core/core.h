@@ -100,40 +100,91 @@ bool RunMenuItem(int item);
 // "Selected drive/directory does not respond..." and answers false.
 bool DriveCheck();
 
-// Shows a directory in a pane: F3 (61), F4 (62), Alt-F3 (106), Alt-F4 (107).
-void ShowDirectory(uint8_t code);
+// A beep, then "Sorry... that feature not available at the ZELMAR Novice user
+// level...." on the prompt row for 2 seconds.
+void NoviceRefusal();
+
+// ---- Inline commands on the active pane ------------------------------------------
+// Directories (make, remove, show in a pane, parent), attributes, time
+// stamps, the file mask, rename, the volume label, and the move. Each starts
+// by making the active directory current and re-reads what it changed.
+// Defined in core/directory_commands.cpp and core/move.cpp.
+
+// Command codes (PC scan codes) the main loop hands to these commands.
+enum : int {
+    CodeF1 = 59,
+    CodeF2 = 60,
+    CodeF3 = 61,
+    CodeF4 = 62,
+    CodeShiftF1 = 84, // set archive
+    CodeShiftF2 = 85, // clear archive
+    CodeShiftF3 = 86, // hide
+    CodeShiftF4 = 87, // unhide
+    CodeShiftF5 = 88, // protect
+    CodeShiftF6 = 89, // unprotect
+    CodeShiftF9 = 92, // time stamp
+    CodeShiftF10 = 93,
+    CodeAltF3 = 106,
+    CodeAltF4 = 107,
+};
+
+// F1: asks for a name and makes that subdirectory in the active directory.
+void MakeSubdirectory();
+// F2: removes the highlighted (empty) subdirectory.
+void RemoveSubdirectory();
+// F3, F4: the highlighted subdirectory (or the parent entry's directory) in
+// the left or right pane; Alt-F3, Alt-F4: the active directory's parent.
+void ShowDirectory(int code);
+// Shift-F1 to Shift-F6 on the current or tagged files.
+void AttributeCommand(int code);
+// Shift-F9: date and time stamp from the system clock or typed in.
+void TimeStampCommand();
+// Shift-F10: a new file mask, then the active pane re-read.
+void FileMaskCommand();
+// Bottom-menu Rename.
+void RenameCommand();
+// Bottom-menu Volume.
+void VolumeCommand();
+// Bottom-menu Move: rename into the other pane's directory, or copy then
+// delete across drives.
+void MoveCommand();
+
+// The attribute a Shift-F1..Shift-F6 command gives a file that had `attr`
+// (the hide command differs for the current file and tagged files).
+uint8_t NewAttribute(int code, uint8_t attr, bool tagged);
+// "HH:MM" and "MM-DD-YY" to packed DOS time and date. False when a part is
+// not a number. Two-digit years 80-99 are 19xx, 00-79 are 20xx.
+bool PackTyped(std::string_view timeText, std::string_view dateText, uint16_t& time,
+               uint16_t& date);
+// A typed name upper-cased, with every character outside the DOS name set
+// removed.
+std::string CleanName(std::string_view text);
+// Forgets drive `drive`'s directory-list file and marks an in-memory tree of
+// that drive out of date.
+void InvalidateTree(char drive);
+// Called by InvalidateTree with the drive; the tree installs it.
+extern void (*treeOutOfDate)(char drive);
 
 // ---- Commands built elsewhere ------------------------------------------------------
 // The dispatch reaches every command of the other subsystems through these,
 // all defined in core/commands.cpp. Those whose subsystem is not built yet do
 // nothing there; plugging one in means calling its subsystem from its body.
 
-void MakeSubdirectory();                // F1
-void RemoveSubdirectory();              // F2
-void SetAttributeCommand(uint8_t code); // Shift-F1 .. Shift-F6
-void SetTimeStampCommand();             // Shift-F9
-void NewFileMaskCommand();              // Shift-F10
-void TagDuplicatesCommand();            // Alt-T
-void CopyToNewNameCommand();            // Alt-C
-bool CopyCommand();                     // item 2; true when it ran (other side re-read)
-void MultiDiskFill();                   // item 2 onto a diskette that is too small
-void MoveCommand();                     // item 3
-bool DeleteCommand();                   // item 4; true when it ran (active side re-read)
-void RenameCommand();                   // item 6
-void ExecCommand();                     // item 7
-void PickCommand();                     // item 8
-void LinkMenu();                        // item 9
-void VolumeCommand();                   // item 10
-void LinkAction(char letter);           // "S" view, "F" find
-bool PullDownMenu(KeyPair& pair);       // "/": false when nothing was chosen
-uint8_t HelpScreens();                  // "H": the key that ended the help
-bool ArchiveZoom(KeyPair& pair);        // Enter on an archive
-bool ArchiveMenu(KeyPair& pair);        // Ctrl-A, Ctrl-Z, Ctrl-J, Ctrl-L
-void BackupTagged();                    // Ctrl-B
-void DosPromptLine();                   // Ctrl-E
-void DosShell();                        // Ctrl-S
-void XcopyCommand();                    // Ctrl-X
-void PrinterMenu();                     // Ctrl-P
+void TagDuplicatesCommand();      // Alt-T
+void MultiDiskFill();             // item 2 onto a diskette that is too small
+void ExecCommand();               // item 7
+void PickCommand();               // item 8
+void LinkMenu();                  // item 9
+void LinkAction(char letter);     // "S" view, "F" find
+bool PullDownMenu(KeyPair& pair); // "/": false when nothing was chosen
+uint8_t HelpScreens();            // "H": the key that ended the help
+bool ArchiveZoom(KeyPair& pair);  // Enter on an archive
+bool ArchiveMenu(KeyPair& pair);  // Ctrl-A, Ctrl-Z, Ctrl-J, Ctrl-L
+void BackupTagged();              // Ctrl-B
+void DosPromptLine();             // Ctrl-E
+void DosShell();                  // Ctrl-S
+void XcopyCommand();              // Ctrl-X
+void PrinterMenu();               // Ctrl-P
 
 // The commands above that were asked for while their subsystem is missing,
 // by name, in order (the attribute code or link letter after a space).

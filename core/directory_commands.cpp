@@ -3,10 +3,10 @@
 // rename and the volume label.
 #include <cctype>
 
-#include "core/commands.h"
+#include "core/core.h"
 #include "fileops/fileops.h"
 #include "panes/panes.h"
-#include "panes/prompts.h"
+#include "panes/panes.h"
 #include "screen/screen.h"
 
 namespace core {
@@ -36,21 +36,6 @@ std::string Padded(std::string text, size_t width) {
 void Message(std::string_view text) {
     scr::WriteAt(1, R(), Slot(1), Padded(std::string(text), 80));
     scr::Delay(1200);
-    panes::DrawBottomMenu(1);
-}
-
-bool DriveCheck() {
-    if (panes::ChangeDirectory(ActivePane().path.view())) return true;
-    panes::ShowDriveNotResponding();
-    return false;
-}
-
-void NoviceRefusal() {
-    scr::Beep();
-    scr::WriteAt(
-        1, R(), Slot(1),
-        Padded("Sorry... that feature not available at the ZELMAR Novice user level.... ", 80));
-    scr::Delay(2000);
     panes::DrawBottomMenu(1);
 }
 

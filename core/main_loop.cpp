@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/core.h"
+#include "fileops/fileops.h"
 #include "panes/panes.h"
 #include "platform/dos/dos.h"
 #include "screen/screen.h"
@@ -119,16 +120,6 @@ int MenuLetterItem(uint8_t key) {
 
 void Message(std::string_view text) {
     scr::ShowMessage(text);
-}
-
-void NoviceRefusal() {
-    scr::Beep();
-    scr::WriteAt(1, R(), Slot(1),
-                 scr::Centre("Sorry... that feature not available at the ZELMAR Novice user "
-                             "level.... ",
-                             80));
-    scr::Delay(2000);
-    panes::DrawBottomMenu(1);
 }
 
 // The pointer goes where the keyboard user's eyes are, so that hovering does
@@ -339,7 +330,11 @@ void CopyItem() {
         if (view.invertSort) panes::ReverseFiles();
         return;
     }
-    if (CopyCommand() && view.invertSort) {
+    // The copy re-reads the other side unless it stopped early; only a fresh
+    // list needs the inverted order put back.
+    const int32_t reads = other.reads;
+    fileops::CopyCommand();
+    if (view.invertSort && other.reads != reads) {
         view.activeSide = static_cast<int16_t>(panes::OtherSide());
         panes::ReverseFiles();
         view.activeSide = static_cast<int16_t>(panes::OtherSide());
@@ -385,10 +380,10 @@ void RunCode(const KeyPair& pair) {
         if (view.noviceMode)
             NoviceRefusal();
         else
-            SetTimeStampCommand();
+            TimeStampCommand();
         return;
     case ScanShiftF10:
-        NewFileMaskCommand();
+        FileMaskCommand();
         return;
     case ScanAltT:
         if (!pane[2].path.empty()) {
@@ -400,7 +395,13 @@ void RunCode(const KeyPair& pair) {
         InvertTags();
         return;
     case ScanAltC:
-        if (!CurrentIsDirectory()) CopyToNewNameCommand();
+        if (!CurrentIsDirectory()) {
+            panes::Pane& p = ActivePane();
+            const std::string name = p[p.cursor].name.str(), ext = p[p.cursor].ext.str();
+            fileops::CopyToNewName();
+            panes::ReadPane(p.path[0], view.activeSide);
+            panes::LocateEntry(name, ext, true);
+        }
         return;
     case ScanUp:
     case ScanDown:
@@ -423,7 +424,7 @@ void RunCode(const KeyPair& pair) {
             if (view.noviceMode)
                 NoviceRefusal();
             else
-                SetAttributeCommand(code);
+                AttributeCommand(code);
             return;
         }
         return;
@@ -621,9 +622,19 @@ KeyPair PairOf(uint16_t word) {
     return p;
 }
 
+void NoviceRefusal() {
+    scr::Beep();
+    scr::WriteAt(1, R(), Slot(1),
+                 scr::Centre("Sorry... that feature not available at the ZELMAR Novice user "
+                             "level.... ",
+                             80));
+    scr::Delay(2000);
+    panes::DrawBottomMenu(1);
+}
+
 bool DriveCheck() {
     if (panes::ChangeDirectory(ActivePane().path.view())) return true;
-    panes::NotRespondingMessage();
+    panes::ShowDriveNotResponding();
     return false;
 }
 
@@ -638,9 +649,11 @@ bool RunMenuItem(int item) {
     case 3:
         MoveCommand();
         break;
-    case 4:
-        if (DeleteCommand() && view.invertSort) panes::ReverseFiles();
-        break;
+    case 4: {
+        const int32_t reads = ActivePane().reads;
+        fileops::DeleteCommand();
+        if (view.invertSort && ActivePane().reads != reads) panes::ReverseFiles();
+    } break;
     case 5:
         TagAll();
         break;

@@ -1,9 +1,9 @@
 // The Move command: a file gets its new directory through one rename on the
 // same drive; across drives the user is offered a copy followed by a delete.
-#include "core/commands.h"
+#include "core/core.h"
 #include "fileops/fileops.h"
 #include "panes/panes.h"
-#include "panes/prompts.h"
+#include "panes/panes.h"
 #include "screen/screen.h"
 
 namespace core {

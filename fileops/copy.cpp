@@ -5,7 +5,7 @@
 
 #include "fileops/fileops.h"
 #include "panes/panes.h"
-#include "panes/prompts.h"
+#include "panes/panes.h"
 #include "screen/screen.h"
 
 namespace fileops {

@@ -3,7 +3,7 @@
 // write-protection test on the diskette drives.
 #include "fileops/fileops.h"
 #include "panes/panes.h"
-#include "panes/prompts.h"
+#include "panes/panes.h"
 #include "platform/dos/command.h"
 #include "screen/screen.h"
 

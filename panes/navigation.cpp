@@ -1,6 +1,5 @@
-// Moving the highlight by first letter, dragging the scroll bar, turning left
-// clicks on the main screen into the main loop's keys, and changing a pane's
-// drive and directory with its two standard messages.
+// Moving the highlight by first letter, dragging the scroll bar, and turning
+// left clicks on the main screen into the main loop's keys.
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -203,66 +202,6 @@ std::pair<uint8_t, uint8_t> MouseOnScreen(uint16_t keyWord, int column, int row)
     }
     DrawCursor();
     return result;
-}
-
-void NotRespondingMessage() {
-    scr::Beep();
-    scr::ShowMessage("Selected drive/directory does not respond...");
-}
-
-void AlreadyDisplayedMessage() {
-    scr::ShowMessage("Selected directory already displayed...");
-}
-
-void ChangePaneDirectory(int side, bool ask) {
-    Pane& target = pane[side];
-    std::string text;
-    std::string name, ext;
-    bool remembered = false;
-    if (ask) {
-        text = scr::PromptLine("New Drive/Dir: ", 64);
-        DrawBottomMenu(1);
-        for (char& c : text)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (text.size() == 1) {
-            text += ":\\";
-        } else if (!text.empty() && text[0] == '\\') {
-            const Pane& active = ActivePane();
-            if (active.path.size() >= 2) {
-                ChangeDirectory(active.path.view());
-                text = std::string(active.path.view().substr(0, 2)) + text;
-            }
-        }
-    } else {
-        text = target.path.str();
-        if (target.count > 0 && target.cursor >= 1 && target.cursor <= target.count) {
-            name = target[target.cursor].name.str();
-            ext = target[target.cursor].ext.str();
-            remembered = true;
-        }
-    }
-    if (text.empty()) return;
-    if (!ChangeDirectory(text)) {
-        NotRespondingMessage();
-        return;
-    }
-    std::string current;
-    if (dos::GetCurrentDir(0, current) != dos::Ok) {
-        NotRespondingMessage();
-        return;
-    }
-    if (current == pane[3 - side].path.view()) {
-        AlreadyDisplayedMessage();
-        if (!target.path.empty() && !ChangeDirectory(target.path.view())) NotRespondingMessage();
-        return;
-    }
-    view.activeSide = static_cast<int16_t>(side);
-    ReadPane(current[0], side);
-    if (ask || !remembered)
-        DrawList(1, R() - 4);
-    else
-        LocateEntry(name, ext, true);
-    if (view.invertSort) ReverseFiles();
 }
 
 } // namespace panes

@@ -1,7 +1,7 @@
 // The operation prompts: scope question, destination path, the copy of one
 // file, the pane's "New Drive/Dir", the volume label and the standard
 // drive messages.
-#include "panes/prompts.h"
+#include "panes/panes.h"
 
 #include <algorithm>
 #include <cctype>

@@ -16,22 +16,25 @@ class MainLoop : public Zelmar {};
 TEST_F(MainLoop, TabThreeTimesThenXRunsDelete) {
     drives.drive('C').file("A.TXT");
     ASSERT_TRUE(Start());
+    WatchPrompts();
     console.Keys({con::KeyTab, con::KeyTab, con::KeyTab});
     console.Type("x");
     Run();
-    EXPECT_EQ(core::unbuiltCalls, std::vector<std::string>{"DeleteCommand"});
+    EXPECT_TRUE(Asked("Delete C:\\A.TXT?  Y/[N]")) << ::testing::PrintToString(asked);
 }
 
 TEST_F(MainLoop, SpaceMovesTheSelectionAndAnArrowResetsIt) {
     drives.drive('C').file("A.TXT").file("B.TXT");
     ASSERT_TRUE(Start());
+    WatchPrompts();
     // Space, space: Move; Down resets to UnTagAll; then Tab and X: Copy.
     console.Type("  ");
     console.Key(con::KeyDown);
     console.Key(con::KeyTab);
     console.Type("X");
     Run();
-    EXPECT_EQ(core::unbuiltCalls, std::vector<std::string>{"CopyCommand"});
+    // With no right pane the copy asks where to.
+    EXPECT_TRUE(Asked("Destination Path: ")) << ::testing::PrintToString(asked);
 }
 
 TEST_F(MainLoop, ShiftTabFromItemOneSelectsQuit) {
@@ -258,7 +261,8 @@ TEST_F(MainLoop, NoviceModeRefusesAttributesAndTheShell) {
     console.Key(con::KeyShiftF(5));
     console.Key(con::CtrlKey('S'));
     Run();
-    EXPECT_EQ(core::unbuiltCalls, (std::vector<std::string>{"SetAttributeCommand 88", "DosShell"}));
+    EXPECT_EQ(core::unbuiltCalls, (std::vector<std::string>{"DosShell"}));
+    EXPECT_EQ(panes::pane[1][1].attr & dos::AttrReadOnly, dos::AttrReadOnly);
 }
 
 TEST_F(MainLoop, TagAllAsksAboutTheFilesOnly) {
@@ -436,19 +440,17 @@ TEST_F(MainLoop, CommandsOfOtherPartsAreReached) {
         uint16_t key;
         std::string call;
     } cases[] = {
-        {con::KeyF(1), "MakeSubdirectory"},
-        {con::KeyF(2), "RemoveSubdirectory"},
-        {con::KeyShiftF(1), "SetAttributeCommand 84"},
-        {con::KeyShiftF(9), "SetTimeStampCommand"},
-        {con::KeyShiftF(10), "NewFileMaskCommand"},
-        {con::AltKey('C'), "CopyToNewNameCommand"},
-        {con::CharKey('c'), "CopyCommand"},
-        {con::CharKey('m'), "MoveCommand"},
-        {con::CharKey('r'), "RenameCommand"},
+        {con::KeyF(1), "?New subdirectory for "},
+        {con::KeyShiftF(9), "?Enter TIME as HH:MM"},
+        {con::KeyShiftF(10), "?Enter new file mask (*.*): "},
+        {con::AltKey('C'), "?New name to copy A.TXT to: "},
+        {con::CharKey('c'), "?Copy C:\\A.TXT to D:\\?  [Y]/N"},
+        {con::CharKey('m'), "?True MOVE not possible."},
+        {con::CharKey('r'), "?New name for A.TXT: "},
         {con::CharKey('e'), "ExecCommand"},
         {con::CharKey('p'), "PickCommand"},
         {con::CharKey('l'), "LinkMenu"},
-        {con::CharKey('v'), "VolumeCommand"},
+        {con::CharKey('v'), "?New volume label for "},
         {con::CharKey('s'), "LinkAction S"},
         {con::CharKey('f'), "LinkAction F"},
         {con::CharKey('/'), "PullDownMenu"},
@@ -457,11 +459,19 @@ TEST_F(MainLoop, CommandsOfOtherPartsAreReached) {
         {con::CtrlKey('E'), "DosPromptLine"},
         {con::CtrlKey('P'), "PrinterMenu"},
     };
+    WatchPrompts();
+    // "?text": a built command, known by what it asks; otherwise the name of
+    // a command whose subsystem is not in the program yet.
     for (const auto& c : cases) {
         core::unbuiltCalls.clear();
+        asked.clear();
         console.Key(c.key);
         Run();
-        ASSERT_FALSE(core::unbuiltCalls.empty()) << c.call;
-        EXPECT_EQ(core::unbuiltCalls.front(), c.call);
+        if (c.call[0] == '?') {
+            EXPECT_TRUE(Asked(c.call.substr(1))) << c.call << ::testing::PrintToString(asked);
+        } else {
+            ASSERT_FALSE(core::unbuiltCalls.empty()) << c.call;
+            EXPECT_EQ(core::unbuiltCalls.front(), c.call);
+        }
     }
 }

@@ -53,21 +53,31 @@ TEST_F(Mouse, HoverNeverSwitchesToAnUnusedPane) {
 
 TEST_F(Mouse, ClicksOnTheBottomMenuAndTheTopRows) {
     drives.drive('C').file("A.TXT");
+    drives.drive('D');
     struct Case {
         int column, row;
         std::string call;
     } cases[] = {
-        {13, 25, "CopyCommand"}, {19, 25, "MoveCommand"}, {49, 25, "ExecCommand"},
-        {5, 1, "PullDownMenu"},  {40, 24, "HelpScreens"}, {10, 25, ""},
+        {13, 25, "?Copy C:\\A.TXT to D:\\?"},
+        {19, 25, "?True MOVE not possible."},
+        {49, 25, "ExecCommand"},
+        {5, 1, "PullDownMenu"},
+        {40, 24, "HelpScreens"},
+        {10, 25, ""},
     };
+    WatchPrompts();
     for (const auto& c : cases) {
         core::unbuiltCalls.clear();
-        ASSERT_TRUE(Start());
+        asked.clear();
+        ASSERT_TRUE(Start({"c:\\", "d"}));
         console.MoveTo(c.column, c.row);
         console.Click(c.column, c.row);
         Run();
-        EXPECT_EQ(core::unbuiltCalls.empty() ? "" : core::unbuiltCalls.front(), c.call)
-            << c.column << "," << c.row;
+        if (!c.call.empty() && c.call[0] == '?')
+            EXPECT_TRUE(Asked(c.call.substr(1))) << c.call << ::testing::PrintToString(asked);
+        else
+            EXPECT_EQ(core::unbuiltCalls.empty() ? "" : core::unbuiltCalls.front(), c.call)
+                << c.column << "," << c.row;
     }
 }
 

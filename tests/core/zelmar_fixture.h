@@ -88,6 +88,23 @@ protected:
     }
     int R() const { return scr::promptRow; }
 
+    // Every text that stood on the two bottom rows while the program waited
+    // for a key: the questions and prompts the commands asked.
+    std::vector<std::string> asked;
+    void WatchPrompts() {
+        console.onInput = [this](con::HeadlessConsole& c) {
+            for (int row : {R(), R() + 1}) {
+                std::string line = c.Line(row);
+                if (asked.empty() || asked.back() != line) asked.push_back(line);
+            }
+        };
+    }
+    bool Asked(const std::string& text) const {
+        for (const auto& a : asked)
+            if (a.find(text) != std::string::npos) return true;
+        return false;
+    }
+
 private:
     std::unique_ptr<con::ScopedConsole> scope_;
 };

@@ -1,6 +1,6 @@
 // The inline commands on real drives: directories, panes, attributes, time
 // stamps, the mask, rename and move.
-#include "core/commands.h"
+#include "core/core.h"
 #include "fixture.h"
 
 using namespace opsTest;

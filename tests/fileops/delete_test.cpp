@@ -263,6 +263,8 @@ TEST_F(Delete, RealUtilityRemovesTheTree) {
         o.hooks = false;
         return dos::RunCommandLine(line, o);
     };
+    // The utility is a program of its own: it reads the same drive map.
+    EnvOverride m("ZMDRIVES", drives.writeMap());
     EnvOverride a("ZM_TEST_ANSWERS", answers);
     EnvOverride o("ZM_TEST_OUTPUT", output);
     Show(1, "C:\\W");

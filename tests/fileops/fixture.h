@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "panes/panes.h"
-#include "panes/prompts.h"
+#include "panes/panes.h"
 #include "platform/console/console.h"
 #include "screen/screen.h"
 #include "support/drives.h"

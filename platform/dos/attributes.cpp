@@ -3,6 +3,7 @@
 // dosemu2 share, with defaults for files that never had one.
 #include "platform/dos/internal.h"
 
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -137,13 +138,20 @@ uint8_t AttrOfHost(const std::string& hostPath, const std::string& hostName, con
 
 int StoreAttrBits(const std::string& hostPath, uint8_t attr) {
     std::string v = FormatDosAttrib(attr);
-    if (setxattr(hostPath.c_str(), XattrName, v.data(), v.size(), 0) == 0) return Ok;
+    // lsetxattr: should the entry have been swapped for a link since it was
+    // looked at, the call fails instead of marking what the link points to.
+    if (lsetxattr(hostPath.c_str(), XattrName, v.data(), v.size(), 0) == 0) return Ok;
     return errno == EROFS ? ErrWriteProtected : ErrAccessDenied;
 }
 
-void SetArchiveBit(const std::string& hostPath) {
-    std::optional<uint8_t> stored = ReadStored(hostPath);
-    if (stored && !(*stored & AttrArchive)) StoreAttrBits(hostPath, uint8_t(*stored | AttrArchive));
+void SetArchiveBit(int fd) {
+    char buf[256];
+    ssize_t n = fgetxattr(fd, XattrName, buf, sizeof buf);
+    if (n <= 0) return;
+    std::optional<uint8_t> stored = ParseDosAttrib(std::string_view(buf, size_t(n)));
+    if (!stored || (*stored & AttrArchive)) return;
+    std::string v = FormatDosAttrib(uint8_t(*stored | AttrArchive));
+    fsetxattr(fd, XattrName, v.data(), v.size(), 0);
 }
 
 } // namespace detail
@@ -181,16 +189,25 @@ int SetAttr(std::string_view path, uint8_t attr) {
     uint8_t keptMask = isDir ? 0x27 : 0x26;
     uint8_t want = attr & keptMask & uint8_t(~shownOnly);
     uint8_t have = cur & keptMask & uint8_t(~shownOnly);
+    bool readOnlyChanges = !isDir && bool(attr & AttrReadOnly) != bool(cur & AttrReadOnly);
+    if (link) {
+        // A link shows the attributes of what it points to, and the host
+        // keeps no permissions or extended attributes for the link itself:
+        // any change would land on the target, which may lie outside the
+        // drive. Setting what the entry already shows is allowed, so the
+        // usual "clear, operate, put back" sequence still ends well.
+        return want == have && !readOnlyChanges ? Ok : ErrAccessDenied;
+    }
     if (want != have || ReadStored(host)) {
         if (int rc = StoreAttrBits(host, uint8_t(want | (attr & AttrReadOnly))); rc != Ok) {
             // Only read-only can change where the host keeps no attributes.
             if (want != have) return rc;
         }
     }
-    if (!isDir && bool(attr & AttrReadOnly) != bool(cur & AttrReadOnly)) {
+    if (readOnlyChanges) {
         mode_t m = target.st_mode & 07777;
         m = (attr & AttrReadOnly) ? mode_t(m & ~0222) : mode_t(m | 0200);
-        if (chmod(host.c_str(), m) != 0) return FromErrno(errno);
+        if (fchmodat(AT_FDCWD, host.c_str(), m, AT_SYMLINK_NOFOLLOW) != 0) return FromErrno(errno);
     }
     return Ok;
 }

@@ -206,6 +206,24 @@ int Truncate(File& file); // cut the file at the current position (write of 0 by
 int GetFileTime(File& file, uint16_t& time, uint16_t& date);
 int SetFileTime(File& file, uint16_t time, uint16_t date);
 
+// Symbolic links. A link entry shows what it points to (attributes, size,
+// time; a link to a directory adds the system bit), and its content is
+// reached through it: Open and Create of an existing link read and write
+// the target (unless NoFollow). Every call that changes the entry by its
+// name acts on the link alone and never on the target, which may lie
+// outside the drive:
+// - Delete removes the link, whatever read-only bit it shows (that bit is
+//   the target's and guards the target's data, which stays as it was);
+//   RemoveDir removes a link to a directory; Rename moves the link.
+// - SetAttr and SetStamp cannot change a link (the host keeps no
+//   attributes of a link's own): they give 5, unless they set exactly what
+//   the entry already shows, which succeeds and changes nothing, so that
+//   "clear the attributes, operate, put them back" still works.
+// - Create of an existing link with hidden, system or read-only bits other
+//   than those it shows gives 5 before anything is written.
+// Likewise a read-only file that has other host names (a hard link) can be
+// deleted without clearing its read-only bit first, which would change it
+// under its other names.
 int Delete(std::string_view path);
 // Renames or moves within one drive (17 across drives); 5 when the target
 // exists. Keeps the host name when the DOS name does not change.

@@ -58,6 +58,9 @@ int CreateCommon(std::string_view path, uint8_t attr, File& file, unsigned flags
         bool isDir;
         uint8_t cur = AttrOfHost(host, t.hostName, t.st, target, isDir);
         if (isDir || (cur & AttrReadOnly) || !S_ISREG(target.st_mode)) return ErrAccessDenied;
+        // Through a link only the content is written: attributes other than
+        // the ones it already shows would have to be set on the target.
+        if (S_ISLNK(t.st.st_mode) && (attr & 0x07) != (cur & 0x07)) return ErrAccessDenied;
         // No O_CREAT: a link whose target is missing must not make a file
         // somewhere outside the drive.
         fd = open(host.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | nofollow);
@@ -136,6 +139,23 @@ int CopyAcross(const std::string& from, const std::string& to) {
     if (unlink(from.c_str()) != 0) {
         int e = errno;
         unlink(to.c_str()); // never leave the file twice
+        return FromErrno(e);
+    }
+    return Ok;
+}
+
+// Moves a symbolic link to another host file system: the same link is
+// made there and the old one removed; what it points to is not touched.
+int MoveLinkAcross(const std::string& from, const std::string& to) {
+    std::string target(4096, '\0');
+    ssize_t n = readlink(from.c_str(), target.data(), target.size());
+    if (n < 0) return FromErrno(errno);
+    if (size_t(n) == target.size()) return ErrAccessDenied;
+    target.resize(size_t(n));
+    if (symlink(target.c_str(), to.c_str()) != 0) return FromErrno(errno);
+    if (unlink(from.c_str()) != 0) {
+        int e = errno;
+        unlink(to.c_str()); // never leave the link twice
         return FromErrno(e);
     }
     return Ok;
@@ -260,7 +280,7 @@ int Write(File& file, const void* buf, size_t n, size_t& written) {
     }
     if (written > 0 && !FA::wrote(file)) {
         FA::wrote(file) = true;
-        SetArchiveBit(FA::host(file));
+        SetArchiveBit(fd);
     }
     return Ok;
 }
@@ -283,7 +303,7 @@ int Truncate(File& file) {
         return errno == EINVAL || errno == EBADF ? ErrAccessDenied : FromErrno(errno);
     if (!FA::wrote(file)) {
         FA::wrote(file) = true;
-        SetArchiveBit(FA::host(file));
+        SetArchiveBit(FA::fd(file));
     }
     return Ok;
 }
@@ -317,11 +337,22 @@ int Delete(std::string_view path) {
     if (t.name.empty()) return ErrAccessDenied;
     if (!t.exists) return ErrFileNotFound;
     std::string host = t.host();
-    struct stat target;
-    bool isDir;
-    uint8_t attr = AttrOfHost(host, t.hostName, t.st, target, isDir);
-    if (isDir || (attr & AttrReadOnly)) return ErrAccessDenied;
-    // A link goes, never what it points to.
+    if (S_ISLNK(t.st.st_mode)) {
+        // A link goes, never what it points to. Its read-only bit is the
+        // target's and guards the target's data, which removing the link
+        // leaves as it was, so it does not stop the deletion: the only other
+        // way would be to clear the bit first, which would change the target.
+        struct stat target;
+        if (stat(host.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+            return ErrAccessDenied; // a directory to DOS: RemoveDir removes the link
+    } else {
+        if (S_ISDIR(t.st.st_mode)) return ErrAccessDenied;
+        // Read-only keeps the file's data from being deleted. A name of a
+        // file that has other names (a hard link) is not its data: removing
+        // it is allowed, so that clearing the bit first, which would change
+        // the file under all its names, is never needed.
+        if (ReadOnlyMode(t.st.st_mode) && t.st.st_nlink < 2) return ErrAccessDenied;
+    }
     if (unlink(host.c_str()) != 0) return FromErrno(errno);
     NoteOwnChange(t.hostDir);
     return Ok;
@@ -358,6 +389,8 @@ int Rename(std::string_view from, std::string_view to) {
         int e = errno;
         if (e == EXDEV && S_ISREG(a.st.st_mode)) {
             if (int rc = CopyAcross(src, dst); rc != Ok) return rc;
+        } else if (e == EXDEV && S_ISLNK(a.st.st_mode)) {
+            if (int rc = MoveLinkAcross(src, dst); rc != Ok) return rc;
         } else {
             return e == EEXIST ? ErrAccessDenied : FromErrno(e, ErrFileNotFound);
         }
@@ -384,11 +417,21 @@ int SetStamp(std::string_view path, uint16_t time, uint16_t date) {
     if (int rc = Locate(path, t); rc != Ok) return rc;
     if (t.drv().spec.readOnly) return ErrWriteProtected;
     if (!t.exists) return ErrFileNotFound;
+    if (S_ISLNK(t.st.st_mode)) {
+        // A link shows its target's time; setting it by the link's name would
+        // change the target, which may lie outside the drive. As with
+        // SetAttr, only setting what is already shown succeeds.
+        struct stat target;
+        uint16_t curTime = 0, curDate = 0;
+        if (stat(t.host().c_str(), &target) == 0) PackTime(target.st_mtim.tv_sec, curTime, curDate);
+        return curTime == time && curDate == date ? Ok : ErrAccessDenied;
+    }
     struct timespec times[2];
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = UnpackTime(time, date);
     times[1].tv_nsec = 0;
-    if (utimensat(AT_FDCWD, t.host().c_str(), times, 0) != 0) return FromErrno(errno);
+    if (utimensat(AT_FDCWD, t.host().c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return FromErrno(errno);
     return Ok;
 }
 

@@ -167,8 +167,9 @@ uint8_t AttrOfHost(const std::string& hostPath, const std::string& hostName, con
 bool ReadOnlyMode(mode_t mode);
 // Sets hidden/system/archive (and, for directories, read-only) in the xattr.
 int StoreAttrBits(const std::string& hostPath, uint8_t attr);
-// Marks a file as changed since the last backup when it keeps an xattr.
-void SetArchiveBit(const std::string& hostPath);
+// Marks an open file as changed since the last backup when it keeps an
+// xattr.
+void SetArchiveBit(int fd);
 
 // ---- Dates (dates.cpp) ---------------------------------------------------
 void PackTm(const std::tm& tm, uint16_t& time, uint16_t& date);

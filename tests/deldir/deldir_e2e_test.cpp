@@ -145,17 +145,19 @@ TEST_F(DeldirRun, SymbolicLinksAreRemovedNeverFollowed) {
 
 // The link to an outside read-only file shows the file's read-only bit; DOS
 // refuses to delete a read-only entry, and clearing the bit through the link
-// would make the outside file writable. Needs the DOS layer to delete a link
-// without looking at its target's read-only bit.
-TEST_F(DeldirRun, DISABLED_LinkToReadOnlyFileLeavesTheFileAsItWas) {
+// would make the outside file writable. The DOS layer deletes a link whatever
+// read-only bit it shows, and never changes attributes through one.
+TEST_F(DeldirRun, LinkToReadOnlyFileLeavesTheFileAsItWas) {
     fs::path outside = drives.base() / "outside";
     MakeFile(outside / "ro.txt", 50);
     e2e::MakeReadOnly(outside / "ro.txt");
+    fs::create_directories(junk);
     fs::create_symlink(outside / "ro.txt", junk / "ro.lnk");
     e2e::Result r = Deldir({"C:\\JUNK"}, "YES\n");
     EXPECT_NE(r.out.find("C:\\JUNK deleted."), std::string::npos) << r.out;
     EXPECT_EQ(fs::status(outside / "ro.txt").permissions() & fs::perms::owner_write,
               fs::perms::none);
+    EXPECT_EQ(fs::file_size(outside / "ro.txt"), 50u);
 }
 
 // Started from another drive: the final change to the parent happens on the

@@ -141,6 +141,28 @@ TEST(Links, MovedLinkStillPointsToTheSameFile) {
     EXPECT_EQ(std::filesystem::read_symlink(o.f.host('C', "moved.lnk")).string(), o.ro);
 }
 
+// A move to another host file system (a directory reached through a link
+// to /dev/shm) makes the same link there; the file stays where it was.
+TEST(Links, LinkMovedAcrossFileSystemsIsStillALink) {
+    struct stat here, shm;
+    Outside o;
+    if (stat("/dev/shm", &shm) != 0 || stat(o.f.root('C').c_str(), &here) != 0 ||
+        here.st_dev == shm.st_dev)
+        GTEST_SKIP() << "needs /dev/shm on another file system";
+    char tmpl[] = "/dev/shm/zm-links-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string away = tmpl;
+    o.f.drive('C').link("AWAY", away);
+    ASSERT_TRUE(o.f.apply());
+    HostState before = StateOf(o.ro);
+    EXPECT_EQ(Rename("C:\\W\\RO.LNK", "C:\\AWAY\\RO.LNK"), Ok);
+    EXPECT_FALSE(o.f.exists('C', "W/RO.LNK"));
+    EXPECT_EQ(std::filesystem::read_symlink(away + "/RO.LNK").string(), o.ro);
+    EXPECT_TRUE(StateOf(o.ro) == before);
+    std::error_code ec;
+    std::filesystem::remove_all(away, ec);
+}
+
 // The content is reached through a link, as its listing promises; the
 // archive bit a write sets is the only attribute that follows.
 TEST(Links, WritingThroughALinkWritesTheFileItShows) {

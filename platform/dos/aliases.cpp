@@ -19,8 +19,8 @@ struct DirCache {
     ino_t ino = 0;
     dev_t dev = 0;
     int64_t snapshotNs = 0;
-    bool listed = false; // `listing` matches the directory
-    std::vector<NameAlias> listing;
+    bool listed = false;           // `listing` matches the directory
+    std::vector<uint32_t> listing; // entry numbers of `table`, in host order
 };
 
 std::unordered_map<std::string, DirCache>& Maps() {
@@ -65,13 +65,11 @@ DirCache* Refresh(const std::string& hostDir, const struct stat& st) {
     std::vector<std::string> names;
     if (!ReadNames(hostDir, names)) return nullptr;
     DirCache& c = Maps()[hostDir];
-    c.table.Assign(names);
+    c.table.Assign(names); // takes copies of the new names only
     c.listing.clear();
     c.listing.reserve(names.size());
-    for (auto& n : names) {
-        const std::string* a = c.table.AliasOf(n);
-        c.listing.push_back({std::move(n), a ? *a : std::string()});
-    }
+    for (const auto& n : names)
+        c.listing.push_back(c.table.Find(n));
     c.listed = true;
     Stamp(c, st, now);
     return &c;
@@ -98,15 +96,23 @@ AliasTable* MapFor(const std::string& hostDir) {
     return c ? &c->table : nullptr;
 }
 
-const std::vector<NameAlias>* ListingFor(const std::string& hostDir) {
+bool ListingFor(const std::string& hostDir, Listing& out) {
     DirCache* c = CacheFor(hostDir);
-    if (!c) return nullptr;
+    if (!c) return false;
     if (!c->listed) {
         struct stat st;
-        if (stat(hostDir.c_str(), &st) != 0) return nullptr;
+        if (stat(hostDir.c_str(), &st) != 0) return false;
         c = Refresh(hostDir, st);
+        if (!c) return false;
     }
-    return c ? &c->listing : nullptr;
+    out.table = &c->table;
+    out.entries = &c->listing;
+    return true;
+}
+
+const AliasTable* KnownMap(const std::string& hostDir) {
+    auto it = Maps().find(hostDir);
+    return it == Maps().end() ? nullptr : &it->second.table;
 }
 
 void NoteOwnChange(const std::string& hostDir) {
@@ -115,16 +121,19 @@ void NoteOwnChange(const std::string& hostDir) {
     struct stat st;
     if (stat(hostDir.c_str(), &st) != 0) {
         Maps().erase(it);
+        NewAliasEpoch();
         return;
     }
     // The table is right (the caller recorded its change); the listing is
     // read again when next asked for.
     Stamp(it->second, st, std::max(Ns(st.st_mtim), Ns(st.st_ctim)) + 1);
     it->second.listed = false;
+    std::vector<uint32_t>().swap(it->second.listing);
 }
 
 void ForgetMaps() {
     Maps().clear();
+    NewAliasEpoch();
 }
 
 } // namespace dos::detail

@@ -42,26 +42,56 @@ AliasStem StemOf(std::string_view hostName);
 // BASE~N.EXT with the base cut so that "~N" fits in 8.
 std::string GeneratedAlias(const AliasStem& stem, unsigned n);
 
+// Moves on whenever a name may have come to stand for another entry than
+// before (an alias taken over, a table dropped), so that what was worked
+// out from the tables can be kept until then.
+uint64_t AliasEpoch();
+void NewAliasEpoch();
+
 // One directory's aliases. Assign() gives aliases to host names it has not
 // seen; names it has seen keep theirs for the whole run, even after they
 // disappear, so an alias never moves to another file.
+//
+// Kept compact, since a walk of a big tree keeps one per directory: each
+// entry is its two names, found by host name or by alias through two open
+// hash indexes of entry numbers. The pointers and references handed out
+// stay valid until the table next changes.
 class AliasTable {
 public:
     // Names need not be sorted or new; the table sorts the new ones.
-    void Assign(std::vector<std::string> hostNames);
+    void Assign(const std::vector<std::string>& hostNames);
     // Gives `host` exactly this alias (a file created under a typed name);
     // a previous owner that has gone loses it.
     void Claim(const std::string& host, const std::string& alias);
     void Forget(const std::string& host);
-    const std::string* AliasOf(const std::string& host) const;
-    const std::string* HostOf(const std::string& alias) const;
-    size_t size() const { return aliasOf_.size(); }
+    const std::string* AliasOf(std::string_view host) const;
+    const std::string* HostOf(std::string_view alias) const;
+    size_t size() const { return live_; }
+    // Entries by number (numbers stay put; a forgotten entry keeps its
+    // number with both names empty).
+    static constexpr uint32_t None = 0xFFFFFFFF;
+    uint32_t Find(std::string_view host) const { return Lookup(byHost_, host, false); }
+    const std::string& HostAt(uint32_t i) const { return entries_[i].host; }
+    const std::string& AliasAt(uint32_t i) const { return entries_[i].alias; }
 
 private:
-    bool Taken(const std::string& alias) const { return hostOf_.count(alias) != 0; }
-    void Give(const std::string& host, const std::string& alias);
-    std::unordered_map<std::string, std::string> aliasOf_; // host name -> alias
-    std::unordered_map<std::string, std::string> hostOf_;  // alias -> host name
+    struct Entry {
+        std::string host;
+        std::string alias;
+    };
+    const std::string& Key(uint32_t i, bool alias) const {
+        return alias ? entries_[i].alias : entries_[i].host;
+    }
+    uint32_t Lookup(const std::vector<uint32_t>& index, std::string_view key, bool alias) const;
+    void Insert(std::vector<uint32_t>& index, uint32_t i, bool alias);
+    void Remove(std::vector<uint32_t>& index, uint32_t i, bool alias);
+    void Grow();
+    bool Taken(std::string_view alias) const { return Lookup(byAlias_, alias, true) != None; }
+    void Give(std::string host, std::string alias);
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> byHost_; // slots: entry numbers, None when free
+    std::vector<uint32_t> byAlias_;
+    size_t live_ = 0;
     // Next number to try per stem: aliases are never freed by Assign, so the
     // smallest free number never goes down and the walk stays linear.
     std::unordered_map<std::string, unsigned> nextNumber_;
@@ -112,14 +142,17 @@ bool WriteFileAtomically(const std::string& path, std::string_view text);
 // The alias table of a host directory, brought up to date with the
 // directory when it changed. nullptr when the directory cannot be read.
 AliasTable* MapFor(const std::string& hostDir);
-// A directory's entries in the order the host lists them, each with its
-// alias; kept while the directory does not change, so listing a big
-// directory again reads neither it nor the alias table.
-struct NameAlias {
-    std::string host;
-    std::string alias;
+// A directory's entries in the order the host lists them, as entry numbers
+// of its alias table; kept while the directory does not change, so listing
+// a big directory again reads neither it nor the alias table.
+struct Listing {
+    const AliasTable* table = nullptr;
+    const std::vector<uint32_t>* entries = nullptr;
 };
-const std::vector<NameAlias>* ListingFor(const std::string& hostDir);
+bool ListingFor(const std::string& hostDir, Listing& out);
+// The table of a host directory as it was last read, without looking at
+// the directory (nullptr when it was never read).
+const AliasTable* KnownMap(const std::string& hostDir);
 // The coarse clock the kernel stamps files with, in nanoseconds.
 int64_t CoarseNowNs();
 // After a change made through this layer: the table is still right apart

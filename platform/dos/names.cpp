@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace dos {
 namespace detail {
@@ -126,15 +127,86 @@ std::string GeneratedAlias(const AliasStem& stem, unsigned n) {
     return a;
 }
 
-void AliasTable::Give(const std::string& host, const std::string& alias) {
-    aliasOf_[host] = alias;
-    hostOf_[alias] = host;
+namespace {
+uint64_t epoch = 1;
+} // namespace
+
+uint64_t AliasEpoch() {
+    return epoch;
 }
 
-void AliasTable::Assign(std::vector<std::string> hostNames) {
+void NewAliasEpoch() {
+    ++epoch;
+}
+
+namespace {
+size_t HashName(std::string_view s) {
+    return std::hash<std::string_view>{}(s);
+}
+} // namespace
+
+uint32_t AliasTable::Lookup(const std::vector<uint32_t>& index, std::string_view key,
+                            bool alias) const {
+    if (index.empty()) return None;
+    size_t mask = index.size() - 1;
+    for (size_t slot = HashName(key) & mask;; slot = (slot + 1) & mask) {
+        uint32_t i = index[slot];
+        if (i == None) return None;
+        if (Key(i, alias) == key) return i;
+    }
+}
+
+void AliasTable::Insert(std::vector<uint32_t>& index, uint32_t i, bool alias) {
+    size_t mask = index.size() - 1;
+    size_t slot = HashName(Key(i, alias)) & mask;
+    while (index[slot] != None)
+        slot = (slot + 1) & mask;
+    index[slot] = i;
+}
+
+// Linear probing without tombstones: the entries after the freed slot that
+// could live there move back, so every search still ends at a free slot.
+void AliasTable::Remove(std::vector<uint32_t>& index, uint32_t i, bool alias) {
+    size_t mask = index.size() - 1;
+    size_t hole = HashName(Key(i, alias)) & mask;
+    while (index[hole] != i)
+        hole = (hole + 1) & mask;
+    for (size_t j = (hole + 1) & mask; index[j] != None; j = (j + 1) & mask) {
+        size_t home = HashName(Key(index[j], alias)) & mask;
+        bool staysPut = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+        if (staysPut) continue;
+        index[hole] = index[j];
+        hole = j;
+    }
+    index[hole] = None;
+}
+
+// Keeps both indexes at most half full.
+void AliasTable::Grow() {
+    if ((entries_.size() + 1) * 2 <= byHost_.size()) return;
+    size_t n = byHost_.empty() ? 16 : byHost_.size() * 2;
+    byHost_.assign(n, None);
+    byAlias_.assign(n, None);
+    for (uint32_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].alias.empty()) continue; // forgotten
+        Insert(byHost_, i, false);
+        Insert(byAlias_, i, true);
+    }
+}
+
+void AliasTable::Give(std::string host, std::string alias) {
+    Grow();
+    entries_.push_back({std::move(host), std::move(alias)});
+    uint32_t i = uint32_t(entries_.size() - 1);
+    Insert(byHost_, i, false);
+    Insert(byAlias_, i, true);
+    ++live_;
+}
+
+void AliasTable::Assign(const std::vector<std::string>& hostNames) {
     std::vector<std::string> fresh;
-    for (auto& h : hostNames)
-        if (!aliasOf_.count(h)) fresh.push_back(std::move(h));
+    for (const auto& h : hostNames)
+        if (Find(h) == None) fresh.push_back(h);
     if (fresh.empty()) return;
     // Byte order, so that the same directory always gives the same aliases.
     std::sort(fresh.begin(), fresh.end());
@@ -147,7 +219,7 @@ void AliasTable::Assign(std::vector<std::string> hostNames) {
             if (done[i]) continue;
             std::string up = UpperAscii(fresh[i]);
             if (!ValidShortName(up) || (pass == 0 && up != fresh[i]) || Taken(up)) continue;
-            Give(fresh[i], up);
+            Give(std::move(fresh[i]), std::move(up));
             done[i] = 1;
         }
     }
@@ -160,33 +232,43 @@ void AliasTable::Assign(std::vector<std::string> hostNames) {
         std::string alias = GeneratedAlias(stem, n);
         while (Taken(alias))
             alias = GeneratedAlias(stem, ++n);
-        Give(fresh[i], alias);
+        Give(std::move(fresh[i]), std::move(alias));
     }
 }
 
 void AliasTable::Claim(const std::string& host, const std::string& alias) {
-    auto owner = hostOf_.find(alias);
-    if (owner != hostOf_.end() && owner->second != host) aliasOf_.erase(owner->second);
-    auto old = aliasOf_.find(host);
-    if (old != aliasOf_.end() && old->second != alias) hostOf_.erase(old->second);
+    NewAliasEpoch();
+    uint32_t owner = Lookup(byAlias_, alias, true);
+    uint32_t mine = Find(host);
+    if (owner != None && owner == mine) return;
+    if (owner != None) Forget(entries_[owner].host);
+    if (mine != None) {
+        Remove(byAlias_, mine, true);
+        entries_[mine].alias = alias;
+        Insert(byAlias_, mine, true);
+        return;
+    }
     Give(host, alias);
 }
 
 void AliasTable::Forget(const std::string& host) {
-    auto it = aliasOf_.find(host);
-    if (it == aliasOf_.end()) return;
-    hostOf_.erase(it->second);
-    aliasOf_.erase(it);
+    NewAliasEpoch();
+    uint32_t i = Find(host);
+    if (i == None) return;
+    Remove(byHost_, i, false);
+    Remove(byAlias_, i, true);
+    entries_[i] = Entry{};
+    --live_;
 }
 
-const std::string* AliasTable::AliasOf(const std::string& host) const {
-    auto it = aliasOf_.find(host);
-    return it == aliasOf_.end() ? nullptr : &it->second;
+const std::string* AliasTable::AliasOf(std::string_view host) const {
+    uint32_t i = Find(host);
+    return i == None ? nullptr : &entries_[i].alias;
 }
 
-const std::string* AliasTable::HostOf(const std::string& alias) const {
-    auto it = hostOf_.find(alias);
-    return it == hostOf_.end() ? nullptr : &it->second;
+const std::string* AliasTable::HostOf(std::string_view alias) const {
+    uint32_t i = Lookup(byAlias_, alias, true);
+    return i == None ? nullptr : &entries_[i].host;
 }
 
 } // namespace detail

@@ -3,6 +3,7 @@
 // naming rules, and host errors become DOS result codes.
 #include "platform/dos/internal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -49,9 +50,51 @@ int FromErrno(int e, int notFound) {
     }
 }
 
+namespace {
+
+// The walk through the tables as they were last read, without looking at
+// the directories. Sound because a table never takes an alias back from an
+// entry (it only gives new ones, and our own changes update it at once):
+// a name found in a table as it was last read stands for the same host
+// entry that reading the directory again would give. Whether that entry
+// still exists is for the caller to find out (a look at the entry itself
+// proves every directory on the way). False when a table is not cached or
+// lacks the name: then the directories must be read.
+bool KnownHostDir(const DriveState& d, const std::vector<std::string>& parts, size_t count,
+                  std::string& host) {
+    // The last directory walked: calls on the entries of one directory
+    // follow each other, and each would walk the same tables again.
+    static struct {
+        uint64_t epoch = 0;
+        char drive = 0;
+        std::vector<std::string> parts;
+        std::string host;
+    } last;
+    if (last.epoch == AliasEpoch() && last.drive == d.spec.letter && last.parts.size() == count &&
+        std::equal(last.parts.begin(), last.parts.end(), parts.begin())) {
+        host = last.host;
+        return true;
+    }
+    host = d.spec.root;
+    for (size_t i = 0; i < count; ++i) {
+        const AliasTable* m = KnownMap(host);
+        const std::string* h = m ? m->HostOf(parts[i]) : nullptr;
+        if (!h) return false;
+        host = HostJoin(host, *h);
+    }
+    last.epoch = AliasEpoch();
+    last.drive = d.spec.letter;
+    last.parts.assign(parts.begin(), parts.begin() + long(count));
+    last.host = host;
+    return true;
+}
+
+} // namespace
+
 int HostDirOf(char drive, const std::vector<std::string>& parts, size_t count, std::string& host) {
     DriveState* d = State(drive);
     if (!d) return ErrInvalidDrive;
+    if (KnownHostDir(*d, parts, count, host)) return Ok;
     host = d->spec.root;
     for (size_t i = 0; i < count; ++i) {
         AliasTable* m = MapFor(host);
@@ -78,6 +121,19 @@ int Locate(std::string_view path, Target& t, bool lastIsPattern) {
     }
     if (HostDirOf(t.drive, t.parts, t.parts.size() - 1, t.hostDir) != Ok) return ErrPathNotFound;
     t.name = t.parts.back();
+    if (!lastIsPattern) {
+        // An entry already known and still there needs no look at its
+        // directory: the name cannot stand for another entry (see
+        // KnownHostDir), and finding the entry proves the way to it.
+        const AliasTable* known = KnownMap(t.hostDir);
+        if (const std::string* h = known ? known->HostOf(t.name) : nullptr) {
+            if (lstat(HostJoin(t.hostDir, *h).c_str(), &t.st) == 0) {
+                t.hostName = *h;
+                t.exists = true;
+                return Ok;
+            }
+        }
+    }
     AliasTable* m = MapFor(t.hostDir);
     if (!m) return ErrPathNotFound;
     if (lastIsPattern) return Ok;

@@ -135,16 +135,18 @@ int Gather(const Target& t, const std::string& pattern, uint8_t mask, SearchStat
         close(dirFd);
         return Ok;
     }
-    const std::vector<NameAlias>* listing = ListingFor(t.hostDir);
-    if (!listing) {
+    Listing listing;
+    if (!ListingFor(t.hostDir, listing)) {
         close(dirFd);
         return ErrPathNotFound;
     }
     bool all = pattern == "*.*";
-    for (const NameAlias& e : *listing) {
-        if (!all && !WildcardMatch(pattern, e.alias)) continue;
+    for (uint32_t e : *listing.entries) {
+        const std::string& alias = listing.table->AliasAt(e);
+        if (!all && !WildcardMatch(pattern, alias)) continue;
         Found f;
-        if (Describe(dirFd, t.hostDir, e.host, e.alias, mask, f)) s.items.push_back(std::move(f));
+        if (Describe(dirFd, t.hostDir, listing.table->HostAt(e), alias, mask, f))
+            s.items.push_back(std::move(f));
     }
     close(dirFd);
     // The order DOS would give: the order the entries were made in.

@@ -141,6 +141,40 @@ TEST(Aliases, ClaimGivesATypedNameToANewEntry) {
     EXPECT_EQ(*t.HostOf("OLD.TXT"), "new.txt");
 }
 
+// Many entries, and aliases taken over from entries that have gone: every
+// name that stays is still found both ways, every one that went is gone.
+TEST(Aliases, TakeOversKeepEveryOtherEntryFindable) {
+    AliasTable t;
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i)
+        names.push_back("file number " + std::to_string(i) + ".txt");
+    t.Assign(names);
+    std::vector<std::string> alias;
+    for (const auto& n : names)
+        alias.push_back(*t.AliasOf(n));
+    for (size_t i = 0; i < names.size(); i += 3)
+        t.Claim("new " + std::to_string(i), alias[i]);
+    t.Forget(names[1]);
+    EXPECT_EQ(t.size(), names.size() + names.size() / 3 - names.size() / 3 - 1);
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        if (i % 3 == 0) {
+            EXPECT_EQ(t.AliasOf(names[i]), nullptr);
+            EXPECT_EQ(*t.HostOf(alias[i]), "new " + std::to_string(i));
+        } else if (i == 1) {
+            EXPECT_EQ(t.AliasOf(names[i]), nullptr);
+            EXPECT_EQ(t.HostOf(alias[i]), nullptr);
+        } else {
+            EXPECT_EQ(*t.AliasOf(names[i]), alias[i]);
+            EXPECT_EQ(*t.HostOf(alias[i]), names[i]);
+        }
+    }
+    // An entry given another alias is found under the new one only.
+    t.Claim(names[2], "TWO.TXT");
+    EXPECT_EQ(*t.HostOf("TWO.TXT"), names[2]);
+    EXPECT_EQ(t.HostOf(alias[2]), nullptr);
+}
+
 TEST(Paths, FoldDotsCutNamesAndNeverLeaveTheRoot) {
     struct Case {
         const char* cwd;

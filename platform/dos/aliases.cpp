@@ -5,8 +5,11 @@
 #include "platform/dos/internal.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <array>
 #include <cstring>
 
 namespace dos::detail {
@@ -115,11 +118,55 @@ const AliasTable* KnownMap(const std::string& hostDir) {
     return it == Maps().end() ? nullptr : &it->second.table;
 }
 
+namespace {
+
+// Handles on the few directories changed last, so that taking a
+// directory's new time stamps after each of a run of changes does not walk
+// its whole path again. Only the stamps are read through a handle: should
+// the path have come to name another directory since, the inode recorded
+// with them differs from what the next look by path finds, and the
+// directory is read again.
+class StampHandles {
+public:
+    ~StampHandles() {
+        for (Slot& s : slots_)
+            if (s.fd >= 0) close(s.fd);
+    }
+    bool Stat(const std::string& dir, struct stat& st) {
+        Slot* use = nullptr;
+        for (Slot& s : slots_)
+            if (s.fd >= 0 && s.dir == dir) use = &s;
+        if (!use) {
+            use = &slots_[0];
+            for (Slot& s : slots_)
+                if (s.lastUse < use->lastUse) use = &s;
+            if (use->fd >= 0) close(use->fd);
+            use->dir = dir;
+            use->fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (use->fd < 0) return false;
+        }
+        use->lastUse = ++clock_;
+        return fstat(use->fd, &st) == 0;
+    }
+
+private:
+    struct Slot {
+        std::string dir;
+        int fd = -1;
+        uint64_t lastUse = 0;
+    };
+    std::array<Slot, 4> slots_;
+    uint64_t clock_ = 0;
+};
+
+} // namespace
+
 void NoteOwnChange(const std::string& hostDir) {
     auto it = Maps().find(hostDir);
     if (it == Maps().end()) return;
+    static StampHandles handles;
     struct stat st;
-    if (stat(hostDir.c_str(), &st) != 0) {
+    if (!handles.Stat(hostDir, st)) {
         Maps().erase(it);
         NewAliasEpoch();
         return;

@@ -42,7 +42,8 @@ int RemoveDir(std::string_view path) {
         if (attr & AttrReadOnly) return ErrAccessDenied;
         if (rmdir(host.c_str()) != 0) return FromErrno(errno, ErrPathNotFound);
     }
-    NoteOwnChange(t.hostDir);
+    // As for Delete: the moved time stamps tell the next look to read the
+    // directory again.
     return Ok;
 }
 

@@ -148,7 +148,12 @@ DriveState* State(char letter) {
 
 std::string HostJoin(const std::string& dir, const std::string& name) {
     if (name.empty()) return dir;
-    return dir == "/" ? "/" + name : dir + "/" + name;
+    std::string p;
+    p.reserve(dir.size() + 1 + name.size());
+    p = dir;
+    if (dir != "/") p += '/';
+    p += name;
+    return p;
 }
 
 bool IsPseudoMount(const std::string& hostDir, const std::string& name) {

@@ -354,7 +354,10 @@ int Delete(std::string_view path) {
         if (ReadOnlyMode(t.st.st_mode) && t.st.st_nlink < 2) return ErrAccessDenied;
     }
     if (unlink(host.c_str()) != 0) return FromErrno(errno);
-    NoteOwnChange(t.hostDir);
+    // The directory's table is not told: the name that went keeps its alias
+    // (as any name that leaves does), and the moved time stamps make the
+    // next look at the directory read it again, so a listing never shows
+    // the entry. A run of deletions thus costs no look at the directory.
     return Ok;
 }
 

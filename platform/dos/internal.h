@@ -177,8 +177,10 @@ struct Target {
 // Resolves a DOS path to its host entry: 15 bad drive, 3 when a directory on
 // the way is missing or a name is malformed.
 int Locate(std::string_view path, Target& t, bool lastIsPattern = false);
-// Host path of a DOS directory given by its components.
-int HostDirOf(char drive, const std::vector<std::string>& parts, size_t count, std::string& host);
+// Host path of a DOS directory given by its components; with `table`, also
+// its alias table when it is known (nullptr otherwise).
+int HostDirOf(char drive, const std::vector<std::string>& parts, size_t count, std::string& host,
+              const AliasTable** table = nullptr);
 // The drive and DOS components of an existing host path, by the drive whose
 // root is its longest prefix.
 bool DosPartsOfHost(const std::string& hostPath, char& drive, std::vector<std::string>& parts);

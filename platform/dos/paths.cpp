@@ -28,8 +28,15 @@ bool NormaliseComponent(std::string_view in, bool wild, std::string& out) {
     for (char c : ext)
         if (!ok(c)) return false;
     // DOS cuts long components silently rather than failing.
-    out = UpperAscii(base.substr(0, 8));
-    if (!ext.empty()) out += "." + UpperAscii(ext.substr(0, 3));
+    base = base.substr(0, 8);
+    ext = ext.substr(0, 3);
+    out.assign(base);
+    if (!ext.empty()) {
+        out += '.';
+        out += ext;
+    }
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     return true;
 }
 
@@ -37,7 +44,8 @@ int NormaliseParts(std::string_view cwd, std::string_view rest, bool lastIsPatte
                    std::vector<std::string>& parts) {
     parts.clear();
     auto isSep = [](char c) { return c == '\\' || c == '/'; };
-    auto split = [&](std::string_view s, std::vector<std::string_view>& out) {
+    // Calls `each` for every component of `s`, with whether it is the last.
+    auto split = [&](std::string_view s, auto&& each) {
         size_t i = 0;
         while (i < s.size()) {
             while (i < s.size() && isSep(s[i]))
@@ -45,42 +53,52 @@ int NormaliseParts(std::string_view cwd, std::string_view rest, bool lastIsPatte
             size_t j = i;
             while (j < s.size() && !isSep(s[j]))
                 ++j;
-            if (j > i) out.push_back(s.substr(i, j - i));
+            if (j > i) {
+                size_t k = j;
+                while (k < s.size() && isSep(s[k]))
+                    ++k;
+                if (!each(s.substr(i, j - i), k == s.size())) return false;
+            }
             i = j;
         }
+        return true;
     };
+    parts.reserve(8);
     if (rest.empty() || !isSep(rest[0])) {
-        std::vector<std::string_view> base;
-        split(cwd, base);
-        for (auto b : base)
+        split(cwd, [&](std::string_view b, bool) {
             parts.emplace_back(b);
+            return true;
+        });
     }
-    std::vector<std::string_view> comps;
-    split(rest, comps);
     bool trailingSep = !rest.empty() && isSep(rest.back());
-    for (size_t i = 0; i < comps.size(); ++i) {
-        std::string_view c = comps[i];
-        bool last = i + 1 == comps.size() && !trailingSep;
+    int rc = Ok;
+    bool done = false;
+    split(rest, [&](std::string_view c, bool lastInText) {
+        bool last = lastInText && !trailingSep;
         if (last && lastIsPattern) {
-            std::string n;
+            done = true;
             if (c == "." || c == "..") {
                 parts.emplace_back(c);
             } else {
-                if (!NormaliseComponent(c, true, n)) return ErrPathNotFound;
-                parts.push_back(n);
+                parts.emplace_back();
+                if (!NormaliseComponent(c, true, parts.back())) rc = ErrPathNotFound;
             }
-            return Ok;
+            return false;
         }
-        if (c == ".") continue;
+        if (c == ".") return true;
         if (c == "..") {
             // ".." at a root stays at the root: a path never leaves its drive.
             if (!parts.empty()) parts.pop_back();
-            continue;
+            return true;
         }
-        std::string n;
-        if (!NormaliseComponent(c, false, n)) return ErrPathNotFound;
-        parts.push_back(n);
-    }
+        parts.emplace_back();
+        if (!NormaliseComponent(c, false, parts.back())) {
+            rc = ErrPathNotFound;
+            return false;
+        }
+        return true;
+    });
+    if (rc != Ok || done) return rc;
     if (lastIsPattern) parts.emplace_back(); // no pattern given
     return Ok;
 }

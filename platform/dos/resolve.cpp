@@ -61,18 +61,25 @@ namespace {
 // proves every directory on the way). False when a table is not cached or
 // lacks the name: then the directories must be read.
 bool KnownHostDir(const DriveState& d, const std::vector<std::string>& parts, size_t count,
-                  std::string& host) {
-    // The last directory walked: calls on the entries of one directory
-    // follow each other, and each would walk the same tables again.
+                  std::string& host, const AliasTable** table) {
+    // The last directory walked, with its own table: calls on the entries
+    // of one directory follow each other, and each would walk the same
+    // tables again. Tables stay where they are until one is dropped, which
+    // starts a new epoch.
     static struct {
         uint64_t epoch = 0;
         char drive = 0;
         std::vector<std::string> parts;
         std::string host;
+        const AliasTable* table = nullptr;
     } last;
     if (last.epoch == AliasEpoch() && last.drive == d.spec.letter && last.parts.size() == count &&
         std::equal(last.parts.begin(), last.parts.end(), parts.begin())) {
         host = last.host;
+        if (table) {
+            if (!last.table) last.table = KnownMap(last.host);
+            *table = last.table;
+        }
         return true;
     }
     host = d.spec.root;
@@ -86,15 +93,19 @@ bool KnownHostDir(const DriveState& d, const std::vector<std::string>& parts, si
     last.drive = d.spec.letter;
     last.parts.assign(parts.begin(), parts.begin() + long(count));
     last.host = host;
+    last.table = KnownMap(host);
+    if (table) *table = last.table;
     return true;
 }
 
 } // namespace
 
-int HostDirOf(char drive, const std::vector<std::string>& parts, size_t count, std::string& host) {
+int HostDirOf(char drive, const std::vector<std::string>& parts, size_t count, std::string& host,
+              const AliasTable** table) {
     DriveState* d = State(drive);
     if (!d) return ErrInvalidDrive;
-    if (KnownHostDir(*d, parts, count, host)) return Ok;
+    if (table) *table = nullptr;
+    if (KnownHostDir(*d, parts, count, host, table)) return Ok;
     host = d->spec.root;
     for (size_t i = 0; i < count; ++i) {
         AliasTable* m = MapFor(host);
@@ -119,13 +130,14 @@ int Locate(std::string_view path, Target& t, bool lastIsPattern) {
         t.exists = lstat(t.hostDir.c_str(), &t.st) == 0;
         return t.exists ? Ok : ErrPathNotFound;
     }
-    if (HostDirOf(t.drive, t.parts, t.parts.size() - 1, t.hostDir) != Ok) return ErrPathNotFound;
+    const AliasTable* known = nullptr;
+    if (HostDirOf(t.drive, t.parts, t.parts.size() - 1, t.hostDir, &known) != Ok)
+        return ErrPathNotFound;
     t.name = t.parts.back();
     if (!lastIsPattern) {
         // An entry already known and still there needs no look at its
         // directory: the name cannot stand for another entry (see
         // KnownHostDir), and finding the entry proves the way to it.
-        const AliasTable* known = KnownMap(t.hostDir);
         if (const std::string* h = known ? known->HostOf(t.name) : nullptr) {
             if (lstat(HostJoin(t.hostDir, *h).c_str(), &t.st) == 0) {
                 t.hostName = *h;

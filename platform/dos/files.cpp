@@ -353,7 +353,8 @@ int Delete(std::string_view path) {
         // the file under all its names, is never needed.
         if (ReadOnlyMode(t.st.st_mode) && t.st.st_nlink < 2) return ErrAccessDenied;
     }
-    if (unlink(host.c_str()) != 0) return FromErrno(errno);
+    RootRelative r = BelowRoot(t.drive, host);
+    if (unlinkat(r.fd, r.path, 0) != 0) return FromErrno(errno);
     // The directory's table is not told: the name that went keeps its alias
     // (as any name that leaves does), and the moved time stamps make the
     // next look at the directory read it again, so a listing never shows

@@ -184,6 +184,16 @@ int HostDirOf(char drive, const std::vector<std::string>& parts, size_t count, s
 // The drive and DOS components of an existing host path, by the drive whose
 // root is its longest prefix.
 bool DosPartsOfHost(const std::string& hostPath, char& drive, std::vector<std::string>& parts);
+// A host path below a drive's root as a handle on the root and the rest of
+// the path, for calls that would otherwise walk the root's own path again
+// each time. The handle is the root the drive was given; `host` must lie
+// below it (as every path a Target holds does). Falls back to the whole
+// path (AT_FDCWD) when the root cannot be opened.
+struct RootRelative {
+    int fd;
+    const char* path;
+};
+RootRelative BelowRoot(char drive, const std::string& host);
 // The host name a new entry named `dosName` gets in `t.hostDir`.
 int NewHostName(const Target& t, std::string& hostName);
 int FromErrno(int e, int notFound = ErrFileNotFound);

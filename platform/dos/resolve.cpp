@@ -3,7 +3,11 @@
 // naming rules, and host errors become DOS result codes.
 #include "platform/dos/internal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 
@@ -139,7 +143,9 @@ int Locate(std::string_view path, Target& t, bool lastIsPattern) {
         // directory: the name cannot stand for another entry (see
         // KnownHostDir), and finding the entry proves the way to it.
         if (const std::string* h = known ? known->HostOf(t.name) : nullptr) {
-            if (lstat(HostJoin(t.hostDir, *h).c_str(), &t.st) == 0) {
+            std::string host = HostJoin(t.hostDir, *h);
+            RootRelative r = BelowRoot(t.drive, host);
+            if (fstatat(r.fd, r.path, &t.st, AT_SYMLINK_NOFOLLOW) == 0) {
                 t.hostName = *h;
                 t.exists = true;
                 return Ok;
@@ -154,6 +160,28 @@ int Locate(std::string_view path, Target& t, bool lastIsPattern) {
         t.exists = lstat(t.host().c_str(), &t.st) == 0;
     }
     return Ok;
+}
+
+RootRelative BelowRoot(char drive, const std::string& host) {
+    struct Handle {
+        std::string root;
+        int fd = -1;
+    };
+    static std::array<Handle, 26> handles;
+    DriveState* d = State(drive);
+    if (!d) return {AT_FDCWD, host.c_str()};
+    const std::string& root = d->spec.root;
+    Handle& h = handles[size_t(d->spec.letter - 'A')];
+    if (h.fd < 0 || h.root != root) {
+        if (h.fd >= 0) close(h.fd);
+        h.root = root;
+        h.fd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    size_t n = root == "/" ? 1 : root.size() + 1;
+    bool below = h.fd >= 0 && host.size() > n && host.compare(0, root.size(), root) == 0 &&
+                 (root == "/" || host[root.size()] == '/');
+    if (!below) return {AT_FDCWD, host.c_str()};
+    return {h.fd, host.c_str() + n};
 }
 
 int NewHostName(const Target& t, std::string& hostName) {

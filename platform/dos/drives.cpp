@@ -364,6 +364,7 @@ bool UseDrives(std::vector<DriveSpec> drives, std::string mapFile, std::string& 
         d.reset();
     g.mapFile = std::move(mapFile);
     ForgetMaps();
+    ForgetRootHandles();
     LoadPseudoMounts();
     for (const auto& d : drives) {
         g.drive[d.letter - 'A'] = DriveState{d, "\\"};

@@ -194,6 +194,8 @@ struct RootRelative {
     const char* path;
 };
 RootRelative BelowRoot(char drive, const std::string& host);
+// Closes the root handles (a new drive map).
+void ForgetRootHandles();
 // The host name a new entry named `dosName` gets in `t.hostDir`.
 int NewHostName(const Target& t, std::string& hostName);
 int FromErrno(int e, int notFound = ErrFileNotFound);

@@ -162,16 +162,30 @@ int Locate(std::string_view path, Target& t, bool lastIsPattern) {
     return Ok;
 }
 
+namespace {
+struct RootHandle {
+    std::string root;
+    int fd = -1;
+};
+std::array<RootHandle, 26>& RootHandles() {
+    static std::array<RootHandle, 26> handles;
+    return handles;
+}
+} // namespace
+
+void ForgetRootHandles() {
+    for (RootHandle& h : RootHandles()) {
+        if (h.fd >= 0) close(h.fd);
+        h = RootHandle{};
+    }
+}
+
 RootRelative BelowRoot(char drive, const std::string& host) {
-    struct Handle {
-        std::string root;
-        int fd = -1;
-    };
-    static std::array<Handle, 26> handles;
+    auto& handles = RootHandles();
     DriveState* d = State(drive);
     if (!d) return {AT_FDCWD, host.c_str()};
     const std::string& root = d->spec.root;
-    Handle& h = handles[size_t(d->spec.letter - 'A')];
+    RootHandle& h = handles[size_t(d->spec.letter - 'A')];
     if (h.fd < 0 || h.root != root) {
         if (h.fd >= 0) close(h.fd);
         h.root = root;

@@ -83,7 +83,7 @@ bool WholeNumber(std::string_view text, int& value) {
 bool SkipOverPerforation() {
     for (;;) {
         scr::editEscaped = false;
-        std::string text = scr::PromptLine("Skip how many lines: ", 2);
+        const std::string typed = scr::PromptLine("Skip how many lines: ", 2);
         // The prompt row says Esc aborts; without this the question could
         // only be left by typing 0 and answering No.
         if (scr::editEscaped) {
@@ -91,12 +91,11 @@ bool SkipOverPerforation() {
             return true;
         }
         int count = -1;
-        if (!WholeNumber(text, count)) {
-            count = -1;
-            text = "0";
-        }
-        scr::WriteAt(1, scr::promptRow + 1, scr::colours[1],
-                     scr::Centre("Skip over " + text + " Lines? [Y]/N", 79));
+        const bool number = WholeNumber(typed, count);
+        if (!number) count = -1;
+        scr::WriteAt(
+            1, scr::promptRow + 1, scr::colours[1],
+            scr::Centre("Skip over " + (number ? typed : std::string("0")) + " Lines? [Y]/N", 79));
         const bool yes = scr::AskYesNo(true);
         if (yes && count >= 0 && count <= MaxSkipLines) {
             if (!Send(std::string{Esc, 'O'})) return false;

@@ -55,6 +55,8 @@ void TagDuplicates() {
     scr::WriteAt(1, r + 1, scr::colours[1],
                  scr::Centre("Tag [A]ll duplicates or only [N]ewer duplicates?  A/[N]", 79));
     const bool all = AskMode();
+    // Answered: the rows stay blank until the caller draws the menu again.
+    scr::ClearBottomRow();
 
     panes::Pane& left = pane[1];
     panes::Pane& right = pane[2];

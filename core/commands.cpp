@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "fileops/utilities.h"
 
 namespace core {
 
@@ -35,7 +36,7 @@ void NewFileMaskCommand() {
     Unbuilt("NewFileMaskCommand");
 }
 void TagDuplicatesCommand() {
-    Unbuilt("TagDuplicatesCommand");
+    fileops::TagDuplicates();
 }
 void CopyToNewNameCommand() {
     Unbuilt("CopyToNewNameCommand");
@@ -45,7 +46,7 @@ bool CopyCommand() {
     return false;
 }
 void MultiDiskFill() {
-    Unbuilt("MultiDiskFill");
+    fileops::FillCommand();
 }
 void MoveCommand() {
     Unbuilt("MoveCommand");
@@ -92,7 +93,7 @@ bool ArchiveMenu(KeyPair&) {
     return true;
 }
 void BackupTagged() {
-    Unbuilt("BackupTagged");
+    fileops::BackupCommand();
 }
 void DosPromptLine() {
     Unbuilt("DosPromptLine");
@@ -104,7 +105,7 @@ void XcopyCommand() {
     Unbuilt("XcopyCommand");
 }
 void PrinterMenu() {
-    Unbuilt("PrinterMenu");
+    fileops::PrinterMenu();
 }
 
 } // namespace core

@@ -453,9 +453,7 @@ TEST_F(MainLoop, CommandsOfOtherPartsAreReached) {
         {con::CharKey('f'), "LinkAction F"},
         {con::CharKey('/'), "PullDownMenu"},
         {con::CtrlKey('A'), "ArchiveMenu"},
-        {con::CtrlKey('B'), "BackupTagged"},
         {con::CtrlKey('E'), "DosPromptLine"},
-        {con::CtrlKey('P'), "PrinterMenu"},
     };
     for (const auto& c : cases) {
         core::unbuiltCalls.clear();

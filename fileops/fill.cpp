@@ -3,6 +3,7 @@
 // user changing the diskette between passes; at the end the user chooses
 // which files stay tagged. Also the Copy item's choice between the fill and
 // the ordinary copy.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -106,6 +107,11 @@ std::vector<const panes::FileEntry*> OrderOf(const panes::Pane& p) {
 }
 
 void RestoreOrder(panes::Pane& p, const std::vector<const panes::FileEntry*>& order) {
+    // The fill never re-reads its own pane; should it ever be, the list read
+    // is kept as it came rather than rebuilt from records that are gone.
+    if (size_t(p.count) != order.size()) return;
+    for (int i = 1; i <= p.count; ++i)
+        if (std::find(order.begin(), order.end(), p.entries[i].get()) == order.end()) return;
     std::unordered_map<const panes::FileEntry*, std::unique_ptr<panes::FileEntry>> held;
     for (int i = 1; i <= p.count; ++i)
         held[p.entries[i].get()] = std::move(p.entries[i]);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "fileops/utilities.h"
 
 namespace core {
 
@@ -19,10 +20,10 @@ void Unbuilt(const char* name) {
 } // namespace
 
 void TagDuplicatesCommand() {
-    Unbuilt("TagDuplicatesCommand");
+    fileops::TagDuplicates();
 }
 void MultiDiskFill() {
-    Unbuilt("MultiDiskFill");
+    fileops::FillCommand();
 }
 void ExecCommand() {
     Unbuilt("ExecCommand");
@@ -56,7 +57,7 @@ bool ArchiveMenu(KeyPair&) {
     return true;
 }
 void BackupTagged() {
-    Unbuilt("BackupTagged");
+    fileops::BackupCommand();
 }
 void DosPromptLine() {
     Unbuilt("DosPromptLine");
@@ -68,7 +69,7 @@ void XcopyCommand() {
     Unbuilt("XcopyCommand");
 }
 void PrinterMenu() {
-    Unbuilt("PrinterMenu");
+    fileops::PrinterMenu();
 }
 
 } // namespace core

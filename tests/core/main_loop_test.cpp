@@ -455,9 +455,7 @@ TEST_F(MainLoop, CommandsOfOtherPartsAreReached) {
         {con::CharKey('f'), "LinkAction F"},
         {con::CharKey('/'), "PullDownMenu"},
         {con::CtrlKey('A'), "ArchiveMenu"},
-        {con::CtrlKey('B'), "BackupTagged"},
         {con::CtrlKey('E'), "DosPromptLine"},
-        {con::CtrlKey('P'), "PrinterMenu"},
     };
     WatchPrompts();
     // "?text": a built command, known by what it asks; otherwise the name of

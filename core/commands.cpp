@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/core.h"
-#include "fileops/utilities.h"
+#include "fileops/fileops.h"
 
 namespace core {
 
@@ -21,9 +21,6 @@ void Unbuilt(const char* name) {
 
 void TagDuplicatesCommand() {
     fileops::TagDuplicates();
-}
-void MultiDiskFill() {
-    fileops::FillCommand();
 }
 void ExecCommand() {
     Unbuilt("ExecCommand");

@@ -171,7 +171,6 @@ extern void (*treeOutOfDate)(char drive);
 // nothing there; plugging one in means calling its subsystem from its body.
 
 void TagDuplicatesCommand();      // Alt-T
-void MultiDiskFill();             // item 2 onto a diskette that is too small
 void ExecCommand();               // item 7
 void PickCommand();               // item 8
 void LinkMenu();                  // item 9

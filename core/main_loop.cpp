@@ -317,30 +317,6 @@ bool ConfirmQuit() {
     return yes;
 }
 
-// ---- Copy, the one menu item with a decision of its own ----------------------------
-
-void CopyItem() {
-    panes::Pane& active = ActivePane();
-    if (active.count == 0) return;
-    const panes::Pane& other = panes::OtherPane();
-    const bool toDiskette = !other.path.empty() && (other.path[0] == 'A' || other.path[0] == 'B');
-    if (toDiskette && other.freeK - 3 < active.taggedK && panes::TaggedFitOnOtherSide()) {
-        if (view.invertSort) panes::ReverseFiles();
-        MultiDiskFill();
-        if (view.invertSort) panes::ReverseFiles();
-        return;
-    }
-    // The copy re-reads the other side unless it stopped early; only a fresh
-    // list needs the inverted order put back.
-    const int32_t reads = other.reads;
-    fileops::CopyCommand();
-    if (view.invertSort && other.reads != reads) {
-        view.activeSide = static_cast<int16_t>(panes::OtherSide());
-        panes::ReverseFiles();
-        view.activeSide = static_cast<int16_t>(panes::OtherSide());
-    }
-}
-
 // ---- The code table -----------------------------------------------------------------
 
 // Runs the command of a code of the table.
@@ -644,7 +620,7 @@ bool RunMenuItem(int item) {
         UnTagAll();
         break;
     case 2:
-        CopyItem();
+        fileops::CopyItem();
         break;
     case 3:
         MoveCommand();

@@ -2,9 +2,9 @@
 // other pane's directory unless the copy there is already as new.
 #include <string>
 
-#include "fileops/utilities.h"
+#include "fileops/fileops.h"
 #include "panes/panes.h"
-#include "panes/prompts.h"
+#include "panes/panes.h"
 #include "screen/screen.h"
 
 namespace fileops {

@@ -3,7 +3,7 @@
 // move and delete commands can bring two directories level.
 #include <string>
 
-#include "fileops/utilities.h"
+#include "fileops/fileops.h"
 #include "panes/panes.h"
 #include "platform/console/console.h"
 #include "screen/screen.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fileops/fileops.h"
-#include "fileops/utilities.h"
+#include "fileops/fileops.h"
 #include "panes/panes.h"
-#include "panes/prompts.h"
+#include "panes/panes.h"
 #include "platform/console/console.h"
 #include "screen/screen.h"
 
@@ -90,8 +90,11 @@ int AskTagOption() {
 // The copy command, with the other pane put back into its inverted order
 // after the copy has re-read it.
 void CopyKeepingOrder() {
-    const CopyResult r = CopyCommand();
-    if (r.copied && view.invertSort) {
+    // The copy re-reads the other side unless it stopped early; only a fresh
+    // list needs the inverted order put back (a partial copy re-reads too).
+    const int32_t reads = panes::OtherPane().reads;
+    CopyCommand();
+    if (view.invertSort && panes::OtherPane().reads != reads) {
         view.activeSide = static_cast<int16_t>(panes::OtherSide());
         panes::ReverseFiles();
         view.activeSide = static_cast<int16_t>(panes::OtherSide());

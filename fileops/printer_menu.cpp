@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "fileops/utilities.h"
+#include "fileops/fileops.h"
 #include "panes/panes.h"
 #include "platform/console/console.h"
 #include "platform/printer/printer.h"

@@ -1,7 +1,7 @@
 // Backup of tagged files into the other pane's directory, on real drives.
 #include <sys/stat.h>
 
-#include "panes/prompts.h"
+#include "panes/panes.h"
 #include "utilities_fixture.h"
 
 using namespace utilTest;

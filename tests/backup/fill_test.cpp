@@ -5,7 +5,7 @@
 #include <fstream>
 #include <functional>
 
-#include "panes/prompts.h"
+#include "panes/panes.h"
 #include "utilities_fixture.h"
 
 using namespace utilTest;

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
-#include "fileops/utilities.h"
+#include "fileops/fileops.h"
 #include "panes/panes.h"
 #include "platform/console/console.h"
 #include "platform/printer/printer.h"

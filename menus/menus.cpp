@@ -176,7 +176,7 @@ int RunMenu(int menu) {
                 if (c >= right && c <= 79) leave = MenuNext;
                 if (leave) break;
             }
-            if (Con().KeyPressed() || Con().WaitInput(-1)) break;
+            if (Con().WaitInput(-1)) break;
         }
         if (leave) {
             if (mouse) Con().HidePointer();

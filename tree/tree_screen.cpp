@@ -145,7 +145,7 @@ uint16_t WaitKey(TreeView& v) {
             FollowPointer(v);
             Con().ShowPointer();
         }
-        const bool ready = Con().KeyPressed() || Con().WaitInput(-1);
+        const bool ready = Con().WaitInput(-1);
         if (scr::mouseActive) Con().HidePointer();
         if (ready) break;
     }

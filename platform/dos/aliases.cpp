@@ -19,6 +19,8 @@ struct DirCache {
     ino_t ino = 0;
     dev_t dev = 0;
     int64_t snapshotNs = 0;
+    bool listed = false; // `listing` matches the directory
+    std::vector<NameAlias> listing;
 };
 
 std::unordered_map<std::string, DirCache>& Maps() {
@@ -30,9 +32,9 @@ int64_t Ns(const struct timespec& t) {
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-bool SameStamps(const DirCache& c, const struct stat& st) {
+bool Fresh(const DirCache& c, const struct stat& st) {
     return c.ino == st.st_ino && c.dev == st.st_dev && Ns(c.mtime) == Ns(st.st_mtim) &&
-           Ns(c.ctime) == Ns(st.st_ctim);
+           Ns(c.ctime) == Ns(st.st_ctim) && c.snapshotNs > std::max(Ns(st.st_mtim), Ns(st.st_ctim));
 }
 
 void Stamp(DirCache& c, const struct stat& st, int64_t snapshotNs) {
@@ -55,6 +57,34 @@ bool ReadNames(const std::string& hostDir, std::vector<std::string>& names) {
     return true;
 }
 
+// Reads the directory again and brings its table and listing up to date.
+DirCache* Refresh(const std::string& hostDir, const struct stat& st) {
+    // The clock is read first: a change made while we read is then newer
+    // than the snapshot and the next look reads again.
+    int64_t now = CoarseNowNs();
+    std::vector<std::string> names;
+    if (!ReadNames(hostDir, names)) return nullptr;
+    DirCache& c = Maps()[hostDir];
+    c.table.Assign(names);
+    c.listing.clear();
+    c.listing.reserve(names.size());
+    for (auto& n : names) {
+        const std::string* a = c.table.AliasOf(n);
+        c.listing.push_back({std::move(n), a ? *a : std::string()});
+    }
+    c.listed = true;
+    Stamp(c, st, now);
+    return &c;
+}
+
+DirCache* CacheFor(const std::string& hostDir) {
+    struct stat st;
+    if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    auto it = Maps().find(hostDir);
+    if (it != Maps().end() && Fresh(it->second, st)) return &it->second;
+    return Refresh(hostDir, st);
+}
+
 } // namespace
 
 int64_t CoarseNowNs() {
@@ -64,28 +94,19 @@ int64_t CoarseNowNs() {
 }
 
 AliasTable* MapFor(const std::string& hostDir) {
-    struct stat st;
-    if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
-    auto& maps = Maps();
-    auto it = maps.find(hostDir);
-    if (it != maps.end() && SameStamps(it->second, st) &&
-        it->second.snapshotNs > std::max(Ns(st.st_mtim), Ns(st.st_ctim)))
-        return &it->second.table;
-    int64_t now = CoarseNowNs();
-    std::vector<std::string> names;
-    if (!ReadNames(hostDir, names)) return nullptr;
-    DirCache& c = maps[hostDir];
-    c.table.Assign(std::move(names));
-    Stamp(c, st, now);
-    return &c.table;
+    DirCache* c = CacheFor(hostDir);
+    return c ? &c->table : nullptr;
 }
 
-AliasTable* MapFromListing(const std::string& hostDir, const struct stat& before,
-                           int64_t snapshotNs, std::vector<std::string> names) {
-    DirCache& c = Maps()[hostDir];
-    c.table.Assign(std::move(names));
-    Stamp(c, before, snapshotNs);
-    return &c.table;
+const std::vector<NameAlias>* ListingFor(const std::string& hostDir) {
+    DirCache* c = CacheFor(hostDir);
+    if (!c) return nullptr;
+    if (!c->listed) {
+        struct stat st;
+        if (stat(hostDir.c_str(), &st) != 0) return nullptr;
+        c = Refresh(hostDir, st);
+    }
+    return c ? &c->listing : nullptr;
 }
 
 void NoteOwnChange(const std::string& hostDir) {
@@ -96,7 +117,10 @@ void NoteOwnChange(const std::string& hostDir) {
         Maps().erase(it);
         return;
     }
+    // The table is right (the caller recorded its change); the listing is
+    // read again when next asked for.
     Stamp(it->second, st, std::max(Ns(st.st_mtim), Ns(st.st_ctim)) + 1);
+    it->second.listed = false;
 }
 
 void ForgetMaps() {

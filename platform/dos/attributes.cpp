@@ -3,7 +3,9 @@
 // dosemu2 share, with defaults for files that never had one.
 #include "platform/dos/internal.h"
 
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,9 +17,32 @@ namespace detail {
 namespace {
 constexpr const char* XattrName = "user.DOSATTRIB";
 
-std::optional<uint8_t> ReadStored(const std::string& hostPath) {
+// getxattrat (Linux 6.13) reads the attribute relative to an open
+// directory: a listing then looks each name up once instead of walking
+// the whole path again for every entry.
+struct XattrArgs {
+    uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+};
+constexpr long SysGetxattrat = 464; // the same number on every architecture
+
+ssize_t GetXattrAt(int dirFd, const std::string& name, const std::string& hostPath, char* buf,
+                   size_t n) {
+    static bool missing = false;
+    if (dirFd >= 0 && !missing) {
+        XattrArgs args{reinterpret_cast<uintptr_t>(buf), uint32_t(n), 0};
+        long r = syscall(SysGetxattrat, dirFd, name.c_str(), 0, XattrName, &args, sizeof args);
+        if (r >= 0 || errno != ENOSYS) return ssize_t(r);
+        missing = true;
+    }
+    return getxattr(hostPath.c_str(), XattrName, buf, n);
+}
+
+std::optional<uint8_t> ReadStored(const std::string& hostPath, int dirFd = -1,
+                                  const std::string& name = "") {
     char buf[256];
-    ssize_t n = getxattr(hostPath.c_str(), XattrName, buf, sizeof buf);
+    ssize_t n = GetXattrAt(dirFd, name, hostPath, buf, sizeof buf);
     if (n <= 0) return std::nullopt;
     return ParseDosAttrib(std::string_view(buf, size_t(n)));
 }
@@ -73,12 +98,13 @@ bool ReadOnlyMode(mode_t mode) {
     return (mode & 0222) == 0;
 }
 
-uint8_t AttrOfHost(const std::string& hostPath, std::string_view hostName, const struct stat& lst,
-                   struct stat& target, bool& isDirOut) {
+uint8_t AttrOfHost(const std::string& hostPath, const std::string& hostName, const struct stat& lst,
+                   struct stat& target, bool& isDirOut, int dirFd) {
     bool link = S_ISLNK(lst.st_mode);
     target = lst;
     bool dangling = false;
-    if (link && stat(hostPath.c_str(), &target) != 0) {
+    if (link && (dirFd >= 0 ? fstatat(dirFd, hostName.c_str(), &target, 0)
+                            : stat(hostPath.c_str(), &target)) != 0) {
         // A link to nothing shows as an empty file: it can still be seen,
         // renamed and deleted, and reading it gives nothing.
         target = lst;
@@ -89,7 +115,7 @@ uint8_t AttrOfHost(const std::string& hostPath, std::string_view hostName, const
     bool isDir = S_ISDIR(target.st_mode);
     isDirOut = isDir;
     uint8_t attr = 0;
-    std::optional<uint8_t> stored = dangling ? std::nullopt : ReadStored(hostPath);
+    std::optional<uint8_t> stored = dangling ? std::nullopt : ReadStored(hostPath, dirFd, hostName);
     if (stored) {
         attr = *stored & (isDir ? 0x27 : 0x26);
     } else {

@@ -112,9 +112,14 @@ bool WriteFileAtomically(const std::string& path, std::string_view text);
 // The alias table of a host directory, brought up to date with the
 // directory when it changed. nullptr when the directory cannot be read.
 AliasTable* MapFor(const std::string& hostDir);
-// The table after the caller has just read all names (a search).
-AliasTable* MapFromListing(const std::string& hostDir, const struct stat& before,
-                           int64_t snapshotNs, std::vector<std::string> names);
+// A directory's entries in the order the host lists them, each with its
+// alias; kept while the directory does not change, so listing a big
+// directory again reads neither it nor the alias table.
+struct NameAlias {
+    std::string host;
+    std::string alias;
+};
+const std::vector<NameAlias>* ListingFor(const std::string& hostDir);
 // The coarse clock the kernel stamps files with, in nanoseconds.
 int64_t CoarseNowNs();
 // After a change made through this layer: the table is still right apart
@@ -155,8 +160,10 @@ std::optional<uint8_t> ParseDosAttrib(std::string_view value);
 std::string FormatDosAttrib(uint8_t attr);
 // The DOS attribute byte of a host entry from its lstat, following links.
 // `isDirOut` tells whether it acts as a directory.
-uint8_t AttrOfHost(const std::string& hostPath, std::string_view hostName, const struct stat& lst,
-                   struct stat& target, bool& isDirOut);
+// With `dirFd` (the open directory holding it) names are looked up from
+// there, which saves walking the path again for every entry of a listing.
+uint8_t AttrOfHost(const std::string& hostPath, const std::string& hostName, const struct stat& lst,
+                   struct stat& target, bool& isDirOut, int dirFd = -1);
 bool ReadOnlyMode(mode_t mode);
 // Sets hidden/system/archive (and, for directories, read-only) in the xattr.
 int StoreAttrBits(const std::string& hostPath, uint8_t attr);

@@ -21,7 +21,7 @@ struct Found {
     uint16_t time = 0, date = 0;
     int32_t size = 0;
     int64_t birth = 0;
-    std::string host;
+    const std::string* host = nullptr; // into the listing, for sorting only
 };
 
 struct SearchState {
@@ -76,10 +76,10 @@ bool Describe(int dirFd, const std::string& hostDir, const std::string& host,
     struct stat lst, target;
     StatFromStatx(x, lst);
     bool isDir;
-    f.attr = AttrOfHost(HostJoin(hostDir, host), host, lst, target, isDir);
+    f.attr = AttrOfHost(HostJoin(hostDir, host), host, lst, target, isDir, dirFd);
     if (!MaskAdmits(f.attr, mask)) return false;
     f.alias = alias;
-    f.host = host;
+    f.host = &host;
     f.size = isDir ? 0 : int32_t(std::min<int64_t>(target.st_size, INT32_MAX));
     PackTime(target.st_mtim.tv_sec, f.time, f.date);
     f.birth = (x.stx_mask & STATX_BTIME)
@@ -135,31 +135,21 @@ int Gather(const Target& t, const std::string& pattern, uint8_t mask, SearchStat
         close(dirFd);
         return Ok;
     }
-    int64_t snapshot = CoarseNowNs();
-    DIR* dir = fdopendir(dirFd);
-    if (!dir) {
+    const std::vector<NameAlias>* listing = ListingFor(t.hostDir);
+    if (!listing) {
         close(dirFd);
         return ErrPathNotFound;
     }
-    std::vector<std::string> names;
-    while (dirent* e = readdir(dir)) {
-        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-        if (IsPseudoMount(t.hostDir, e->d_name)) continue;
-        names.emplace_back(e->d_name);
-    }
-    AliasTable* table = MapFromListing(t.hostDir, dirSt, snapshot, names);
-    bool all = pattern == "*.*" || pattern == "*";
-    for (const std::string& host : names) {
-        const std::string* alias = table->AliasOf(host);
-        if (!alias || (!all && !WildcardMatch(pattern, *alias))) continue;
-        if (pattern == "*" && alias->find('.') != std::string::npos) continue;
+    bool all = pattern == "*.*";
+    for (const NameAlias& e : *listing) {
+        if (!all && !WildcardMatch(pattern, e.alias)) continue;
         Found f;
-        if (Describe(dirfd(dir), t.hostDir, host, *alias, mask, f)) s.items.push_back(std::move(f));
+        if (Describe(dirFd, t.hostDir, e.host, e.alias, mask, f)) s.items.push_back(std::move(f));
     }
-    closedir(dir);
+    close(dirFd);
     // The order DOS would give: the order the entries were made in.
     std::sort(s.items.begin() + long(sortFrom), s.items.end(), [](const Found& a, const Found& b) {
-        return a.birth != b.birth ? a.birth < b.birth : a.host < b.host;
+        return a.birth != b.birth ? a.birth < b.birth : *a.host < *b.host;
     });
     return Ok;
 }

@@ -262,7 +262,8 @@ std::string Unquoted(const std::string& line) {
         }
     }
     EXPECT_FALSE(in) << "unterminated quote in " << line;
-    return std::regex_replace(out, std::regex("\\[([a-z])([A-Z])\\]"), "");
+    static const std::regex letterClass("\\[([a-z])([A-Z])\\]");
+    return std::regex_replace(out, letterClass, "");
 }
 
 size_t CountOperators(const dos::ParsedLine& p) {

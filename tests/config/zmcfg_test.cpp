@@ -279,6 +279,44 @@ TEST_F(Zmcfg, ModeQuestionTexts) {
     EXPECT_EQ(questionRow, 5);
 }
 
+TEST_F(Zmcfg, AllAsksTheSixQuestionsInOrderThenOpensTheMenu) {
+    fs::path p = Install(ProgramFile());
+    const std::string before = Read(p);
+    std::vector<std::string> asked;
+    bool menu = false;
+    h.onInput = [&](con::HeadlessConsole& c) {
+        std::string line = c.Line(5);
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (line.find("Y/[N]") != std::string::npos && (asked.empty() || asked.back() != line))
+            asked.push_back(line);
+        if (c.Shows("Install Zelmar")) menu = true;
+    };
+    for (int i = 0; i < 6; ++i)
+        Answer(h, 'n');
+    h.Key(KeyEsc);
+    EXPECT_EQ(Run({"/all"}), 0);
+    const std::vector<std::string> want = {
+        "ZELMAR currently in INTERMEDIATE mode... Change to NOVICE?  Y/[N]",
+        "ZELMAR currently in 25-line CGA mode... Change to 43/50-line EGA/VGA?  Y/[N]",
+        "ZELMAR currently sorting size|date ascending... Change to descending?  Y/[N]",
+        "ZELMAR currently ignores mouse. Change to recognize mouse?  Y/[N]",
+        "ZELMAR currently defaults to ZMLIST.  Change to Varno's LIST?  Y/[N]",
+        "ZELMAR currently swaps to EMS/Disk... Change to not swap?  Y/[N]"};
+    EXPECT_EQ(asked, want);
+    EXPECT_TRUE(menu);
+    EXPECT_EQ(Read(p), before);
+}
+
+TEST_F(Zmcfg, FileErrorEndsWithItsNumber) {
+    fs::path p = Install(ProgramFile());
+    fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const std::string before = Read(p);
+    EXPECT_EQ(Run(), 1);
+    EXPECT_TRUE(h.Shows("ZMCFG: file error 5 on ZELMAR.EXE.")) << h.Dump();
+    EXPECT_EQ(Read(p), before);
+}
+
 TEST_F(Zmcfg, ScreenLinesSwitchesAskTwiceAndTwoYesesCancelOut) {
     fs::path p = Install(ProgramFile());
     const std::string before = Read(p);

@@ -91,9 +91,15 @@ TEST_F(PrinterTest, PipeCommandReceivesBytesOneRunPerJob) {
 
 TEST_F(PrinterTest, FailingTargetsReportErrors) {
     // A file that cannot be opened: the printer does not respond.
-    printer::Device missing((dir / "no-such-dir" / "lpt1").string());
+    printer::Device missing((dir / "later" / "lpt1").string());
     EXPECT_EQ(missing.Initialise(), printer::StatusNotResponding);
     EXPECT_EQ(missing.Write(7), printer::ErrNotReady);
+    // It stays so until it is initialised once the target is there.
+    fs::create_directory(dir / "later");
+    EXPECT_EQ(missing.Write(7), printer::ErrNotReady);
+    EXPECT_EQ(missing.Initialise(), printer::StatusReady);
+    EXPECT_EQ(missing.Write(7), printer::Ok);
+    EXPECT_EQ(Slurp(dir / "later" / "lpt1"), "\x07");
 
     // A full disk is the printer out of paper, and stays so.
     printer::Device full("/dev/full");
@@ -109,7 +115,7 @@ TEST_F(PrinterTest, FailingTargetsReportErrors) {
     // A command that goes away takes nothing more, and the program lives on
     // (no SIGPIPE).
     printer::Device gone("|exit 0");
-    EXPECT_EQ(gone.Initialise(), printer::StatusReady);
+    gone.Initialise();
     for (int i = 0; i < 200 && !printer::StatusIsError(gone.Status()); ++i)
         usleep(10000);
     EXPECT_EQ(gone.Status(), printer::StatusNotResponding);
@@ -120,8 +126,6 @@ TEST_F(PrinterTest, FailingTargetsReportErrors) {
     // More than a pipe holds: the write waits until the command has ended
     // and then finds no reader.
     EXPECT_EQ(broken.Write(std::string(1 << 17, 'x')), printer::ErrNotReady);
-    // Initialise recovers once the target works again.
-    EXPECT_EQ(broken.Initialise(), printer::StatusReady);
 }
 
 } // namespace

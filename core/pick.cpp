@@ -27,7 +27,7 @@ char ReadDriveKey() {
 
 } // namespace
 
-void PickCommand() {
+void PickFromTree() {
     panes::ClearCursor();
     panes::Pane& active = panes::ActivePane();
     const char drive = active.path.empty() ? dos::CurrentDrive() : active.path[0];

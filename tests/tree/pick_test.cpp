@@ -21,7 +21,7 @@ protected:
         console.onInput = [&](con::HeadlessConsole& c) {
             if (treeOf.empty() && c.Shows("(Level)")) treeOf = c.Line(2).substr(42, 3);
         };
-        core::PickCommand();
+        core::PickFromTree();
         console.onInput = nullptr;
         return treeOf;
     }
@@ -38,7 +38,7 @@ TEST_F(Pick, EnterOpensTheTreeOfTheActiveDrive) {
         promptAttr = c.AttrAt(1, 24);
     };
     console.Key(con::KeyEnter);
-    core::PickCommand();
+    core::PickFromTree();
     EXPECT_EQ(prompt.substr(0, 37), "Display directory tree for drive: [C]");
     EXPECT_EQ(promptAttr, Slot(1));
 

@@ -249,11 +249,41 @@ TEST_F(Tree, ListFileLinesAreCutAndLooseLineEndsAccepted) {
 TEST_F(Tree, UnreadableDriveGivesTheRootAlone) {
     drives.drive('C');
     Apply();
-    std::vector<std::string> seen;
-    console.onInput = [&](con::HeadlessConsole& c) { seen.push_back(c.Line(2)); };
     // Q is not mapped: the first search fails.
     EXPECT_FALSE(tree::ScanDrive('Q'));
     EXPECT_EQ(Entries(), std::vector<std::string>{Eight + "Q:\\"});
+}
+
+TEST_F(Tree, ScanShowsTheDirectoriesAsTheyAreFoundAndScrolls) {
+    for (int i = 0; i < 30; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "D%02d", i);
+        drives.drive('C').dir(name);
+    }
+    Apply();
+    // Each entry is allocated just before its line is written: the screen
+    // then shows the lines of the directories found so far.
+    static con::HeadlessConsole* screen;
+    static std::vector<std::vector<std::string>> frames;
+    screen = &console;
+    frames.clear();
+    tree::allocateTreeEntry = [] {
+        std::vector<std::string> f;
+        for (int row = 1; row <= 23; ++row)
+            f.push_back(screen->Line(row).substr(41, 38));
+        frames.push_back(f);
+        return std::make_unique<tree::TreeEntry>();
+    };
+    tree::ScanDrive('C');
+    ASSERT_EQ(frames.size(), 31u); // the root, then 30 directories
+    EXPECT_EQ(frames[1][0], scr::Centre("Reading Directory", 38));
+    EXPECT_EQ(frames[2][1], Padded(" C:\\D00"));
+    EXPECT_EQ(frames[2][2], Padded(""));
+    // 21 rows: after 25 directories the first four have scrolled away.
+    EXPECT_EQ(frames[26][1], Padded(" C:\\D04"));
+    EXPECT_EQ(frames[26][21], Padded(" C:\\D24"));
+    // Afterwards the window is empty again, ready for the tree.
+    EXPECT_EQ(TreeText(10), Padded(""));
 }
 
 TEST_F(Tree, SymbolicLinksAreListedButNotFollowed) {

@@ -315,6 +315,9 @@ void ShowTree(char d) {
     // screen is up; the side the user came from is given back on leaving,
     // also after a Clear.
     const int16_t side = view.activeSide;
+    // After Clear the drive itself is read, even if its list file could not
+    // be deleted.
+    bool cleared = false;
     for (;;) {
         scr::SaveScreen();
         DrawSidePanel();
@@ -326,7 +329,7 @@ void ShowTree(char d) {
             // A diskette may have been changed since: it is always read anew.
             if (!sameDrive || treeStale || DriveIsDiskette(d)) table.Release();
         }
-        if (table.treeCount == 0) ReadListFile(d);
+        if (table.treeCount == 0 && !cleared) ReadListFile(d);
         treeStale = 0;
         if (table.treeCount == 0) {
             ScanDrive(d);
@@ -360,6 +363,7 @@ void ShowTree(char d) {
             scr::ForgetTreeFile(d);
             table.Release();
             scr::RestoreScreen();
+            cleared = true;
             break;
         }
     }

@@ -235,6 +235,18 @@ TEST_F(Tree, HandShortenedListFileIsShownAsItIsAndClearReplacesIt) {
     EXPECT_NE(drives.read('C', "zmpath.fil"), shortList);
 }
 
+TEST_F(Tree, ClearScansEvenWhenTheListFileStays) {
+    ExampleDrive();
+    Apply();
+    drives.drive('C').file("zmpath.fil", Eight + "C:\\\r\n");
+    ASSERT_EQ(dos::SetAttr("C:\\ZMPATH.FIL", dos::AttrReadOnly), dos::Ok);
+    Later({'c'});
+    console.Pause(1);
+    console.Key(con::KeyEsc);
+    tree::ShowTree('C');
+    EXPECT_EQ(tree::table.treeCount, 5);
+}
+
 TEST_F(Tree, ListFileLinesAreCutAndLooseLineEndsAccepted) {
     drives.drive('C');
     Apply();
@@ -407,6 +419,33 @@ TEST_F(Tree, NavigationKeysOnALongTree) {
         EXPECT_NE(top.find(topName.empty() ? "C:\\" : std::string(topName)), std::string::npos)
             << top;
     }
+}
+
+TEST_F(Tree, PageOfTheFiftyLineMode) {
+    for (int i = 0; i < 60; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "D%02d", i);
+        drives.drive('C').dir(name);
+    }
+    Tall();
+    Apply();
+    std::string top, last, keyLine;
+    console.onInput = [&](con::HeadlessConsole& h) {
+        if (h.ScriptLeft() != 1) return;
+        top = h.Line(2).substr(41, 38);
+        last = h.Line(47).substr(41, 38);
+        keyLine = h.Line(48).substr(41, 38);
+    };
+    Later({con::KeyCtrlEnd, con::KeyEsc});
+    tree::ShowTree('C');
+    // 46 rows: the last page starts at entry 61 - 46 + 1 = 16, D14.
+    EXPECT_EQ(top, Padded("  \xC3\xC4"
+                          "D14"));
+    EXPECT_EQ(last, Padded("\x10 \xC0\xC4"
+                           "D59",
+                           37) +
+                        "\x11");
+    EXPECT_NE(keyLine.find("(Level)"), std::string::npos);
 }
 
 TEST_F(Tree, HighlightStartsOnTheActiveDirectoryDeepInTheList) {

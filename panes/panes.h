@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "platform/counted.h"
@@ -211,6 +212,25 @@ std::string StatusText(const Pane& p);
 // Moves the highlight to the entry with that name and ext (the last entry
 // when none has them) and redraws the list around it.
 void LocateEntry(std::string_view name, std::string_view ext, bool withBar);
+
+// ---- Navigation, mouse and changing directory --------------------------
+
+// Moves the highlight to the next file whose name (extension under the
+// extension key) starts with `letter`, moving on to later letters.
+void GotoLetter(char letter, bool withBar);
+// A left press on a scroll bar column: follows the thumb while the button is
+// down; answers the PgUp/PgDn scan code for a click above/below it, else 0.
+uint8_t DragScrollBar();
+// A left click turned into the loop's pair (key, code): a character and a
+// space, or 0 and a scan code; code 0 = nothing. Other keys come back
+// unchanged (0 and their scan code).
+std::pair<uint8_t, uint8_t> MouseOnScreen(uint16_t keyWord, int column, int row);
+
+// The two standard messages of a change of directory.
+void NotRespondingMessage(); // with the tone
+void AlreadyDisplayedMessage();
+// "New Drive/Dir: " for a side (ask), or the re-read of its own directory.
+void ChangePaneDirectory(int side, bool ask);
 
 // Allocation of entry records; a test may replace it to refuse records.
 // Returns nullptr when no memory is left.

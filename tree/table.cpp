@@ -271,6 +271,10 @@ int WriteListFile(char d) {
 
 void InvalidateTree(char driveLetter) {
     scr::ForgetTreeFile(driveLetter);
+    MarkTreeOutOfDate(driveLetter);
+}
+
+void MarkTreeOutOfDate(char driveLetter) {
     if (table.treeCount > 0 && table[1].size() > size_t(LineColumns) &&
         table[1][LineColumns] == Upper(driveLetter))
         treeStale = 1;

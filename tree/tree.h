@@ -107,6 +107,8 @@ int WriteListFile(char d);
 // Deletes the list file of the drive and marks the table in memory out of
 // date when it is of that drive. Called after a directory is made or removed.
 void InvalidateTree(char driveLetter);
+// The second half alone: marks the table out of date when it is of that drive.
+void MarkTreeOutOfDate(char driveLetter);
 
 // ---- Screens ---------------------------------------------------------------
 

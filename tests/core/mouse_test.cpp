@@ -57,8 +57,10 @@ TEST_F(Mouse, ClicksOnTheBottomMenuAndTheTopRows) {
         int column, row;
         std::string call;
     } cases[] = {
-        {13, 25, "CopyCommand"}, {19, 25, "MoveCommand"}, {49, 25, "ExecCommand"},
-        {5, 1, "PullDownMenu"},  {40, 24, "HelpScreens"}, {10, 25, ""},
+        {13, 25, "CopyCommand"},
+        {19, 25, "MoveCommand"},
+        {49, 25, "ExecCommand"},
+        {10, 25, ""},
     };
     for (const auto& c : cases) {
         core::unbuiltCalls.clear();

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "core/core.h"
+#include "core/pick.h"
 #include "fileops/fileops.h"
+#include "menus/menus.h"
+#include "tree/tree.h"
 
 namespace core {
 
@@ -26,7 +29,7 @@ void ExecCommand() {
     Unbuilt("ExecCommand");
 }
 void PickCommand() {
-    Unbuilt("PickCommand");
+    PickFromTree();
 }
 void LinkMenu() {
     Unbuilt("LinkMenu");
@@ -35,14 +38,22 @@ void LinkAction(char letter) {
     Unbuilt("LinkAction");
     unbuiltCalls.back() += std::string(" ") + letter;
 }
-bool PullDownMenu(KeyPair&) {
-    Unbuilt("PullDownMenu");
-    return false;
+bool PullDownMenu(KeyPair& pair) {
+    // "Disable Mouse" turns the program's own MSE setting off, so that the
+    // mouse stays off after every later set-up too.
+    menus::disableMouse = [] {
+        defaults.mse = false;
+        SetupMouse();
+    };
+    const menus::KeyPair chosen = menus::MenuBar();
+    if (chosen == menus::KeyPair{}) return false;
+    pair = {chosen.ch, chosen.scan};
+    return true;
 }
-// As if the help was left with Esc: a lower-case "h", which does nothing.
 uint8_t HelpScreens() {
-    Unbuilt("HelpScreens");
-    return 'h';
+    uint8_t key = 'H';
+    tree::ShowHelp(key);
+    return key;
 }
 // As if the zoom had nothing to show: the loop goes on with the pair.
 bool ArchiveZoom(KeyPair&) {

@@ -8,10 +8,11 @@
 #include "panes/panes.h"
 #include "panes/panes.h"
 #include "screen/screen.h"
+#include "tree/tree.h"
 
 namespace core {
 
-void (*treeOutOfDate)(char drive) = nullptr;
+void (*treeOutOfDate)(char drive) = tree::MarkTreeOutOfDate;
 
 using panes::ActivePane;
 using panes::EntryFileName;

@@ -448,12 +448,10 @@ TEST_F(MainLoop, CommandsOfOtherPartsAreReached) {
         {con::CharKey('m'), "?True MOVE not possible."},
         {con::CharKey('r'), "?New name for A.TXT: "},
         {con::CharKey('e'), "ExecCommand"},
-        {con::CharKey('p'), "PickCommand"},
         {con::CharKey('l'), "LinkMenu"},
         {con::CharKey('v'), "?New volume label for "},
         {con::CharKey('s'), "LinkAction S"},
         {con::CharKey('f'), "LinkAction F"},
-        {con::CharKey('/'), "PullDownMenu"},
         {con::CtrlKey('A'), "ArchiveMenu"},
         {con::CtrlKey('E'), "DosPromptLine"},
     };

@@ -61,8 +61,6 @@ TEST_F(Mouse, ClicksOnTheBottomMenuAndTheTopRows) {
         {13, 25, "?Copy C:\\A.TXT to D:\\?"},
         {19, 25, "?True MOVE not possible."},
         {49, 25, "ExecCommand"},
-        {5, 1, "PullDownMenu"},
-        {40, 24, "HelpScreens"},
         {10, 25, ""},
     };
     WatchPrompts();

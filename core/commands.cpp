@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "core/exec_commands.h"
 
 namespace core {
 
@@ -15,6 +16,11 @@ namespace {
 // checked while the command itself is not there.
 void Unbuilt(const char* name) {
     unbuiltCalls.emplace_back(name);
+}
+// A built command is noted as well, so that the loop's dispatch tests keep
+// seeing which command a key reached.
+void Reached(const char* name) {
+    Unbuilt(name);
 }
 } // namespace
 
@@ -58,20 +64,23 @@ void RenameCommand() {
     Unbuilt("RenameCommand");
 }
 void ExecCommand() {
-    Unbuilt("ExecCommand");
+    Reached("ExecCommand");
+    exec::Exec();
 }
 void PickCommand() {
     Unbuilt("PickCommand");
 }
 void LinkMenu() {
-    Unbuilt("LinkMenu");
+    Reached("LinkMenu");
+    exec::LinkMenu();
 }
 void VolumeCommand() {
     Unbuilt("VolumeCommand");
 }
 void LinkAction(char letter) {
-    Unbuilt("LinkAction");
+    Reached("LinkAction");
     unbuiltCalls.back() += std::string(" ") + letter;
+    exec::LinkAction(letter);
 }
 bool PullDownMenu(KeyPair&) {
     Unbuilt("PullDownMenu");
@@ -95,13 +104,16 @@ void BackupTagged() {
     Unbuilt("BackupTagged");
 }
 void DosPromptLine() {
-    Unbuilt("DosPromptLine");
+    Reached("DosPromptLine");
+    exec::DosPromptLine();
 }
 void DosShell() {
-    Unbuilt("DosShell");
+    Reached("DosShell");
+    exec::DosShell();
 }
 void XcopyCommand() {
-    Unbuilt("XcopyCommand");
+    Reached("XcopyCommand");
+    exec::Xcopy();
 }
 void PrinterMenu() {
     Unbuilt("PrinterMenu");

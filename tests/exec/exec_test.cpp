@@ -293,7 +293,8 @@ TEST_F(Exec, LinkLettersRunTheirProgramsWithTheirLines) {
         // "*.*" reaches a host program as the shell's expansion.
         {"lu\r\x1b", "undelete [" + doc + "]" + in, "\r\nPress any key to return to Zelmar..."},
         {"luOLD.TXT\r\x1b", "undelete [OLD.TXT]" + in, "\r\nPress any key to return to Zelmar..."},
-        {"lfDOC*\r\x1b", "seekit [" + doc + "]" + in, "\r\nPress any key to return to Zelmar..."},
+        // F with a pattern is left out: the suite's own ZMFIND beside the test
+        // program is found first and would search the whole host.
         {"lf\x1b", "", ""},
         {"lx\x1b", "", ""},
     };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "core/exec_commands.h"
 #include "core/pick.h"
 #include "fileops/fileops.h"
 #include "menus/menus.h"
@@ -20,23 +21,31 @@ namespace {
 void Unbuilt(const char* name) {
     unbuiltCalls.emplace_back(name);
 }
+// A built command is noted as well, so that the loop's dispatch tests keep
+// seeing which command a key reached.
+void Reached(const char* name) {
+    Unbuilt(name);
+}
 } // namespace
 
 void TagDuplicatesCommand() {
     fileops::TagDuplicates();
 }
 void ExecCommand() {
-    Unbuilt("ExecCommand");
+    Reached("ExecCommand");
+    exec::Exec();
 }
 void PickCommand() {
     PickFromTree();
 }
 void LinkMenu() {
-    Unbuilt("LinkMenu");
+    Reached("LinkMenu");
+    exec::LinkMenu();
 }
 void LinkAction(char letter) {
-    Unbuilt("LinkAction");
+    Reached("LinkAction");
     unbuiltCalls.back() += std::string(" ") + letter;
+    exec::LinkAction(letter);
 }
 bool PullDownMenu(KeyPair& pair) {
     // "Disable Mouse" turns the program's own MSE setting off, so that the
@@ -68,13 +77,16 @@ void BackupTagged() {
     fileops::BackupCommand();
 }
 void DosPromptLine() {
-    Unbuilt("DosPromptLine");
+    Reached("DosPromptLine");
+    exec::DosPromptLine();
 }
 void DosShell() {
-    Unbuilt("DosShell");
+    Reached("DosShell");
+    exec::DosShell();
 }
 void XcopyCommand() {
-    Unbuilt("XcopyCommand");
+    Reached("XcopyCommand");
+    exec::Xcopy();
 }
 void PrinterMenu() {
     fileops::PrinterMenu();

@@ -9,6 +9,7 @@
 #include "panes/panes.h"
 #include "platform/dos/dos.h"
 #include "screen/screen.h"
+#include "swap/swap.h"
 
 namespace core {
 
@@ -209,6 +210,8 @@ bool StartUp(const std::vector<std::string>& args, const config::Defaults& fromF
     }
     scr::workDir = start.workDir.str();
 
+    // Every child program gets the terminal for the time it runs.
+    swap::InstallChildHooks();
     SetupMouse();
 
     const CommandLine cl = ParseCommandLine(args);

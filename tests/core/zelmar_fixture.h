@@ -18,6 +18,7 @@
 #include "platform/dos/dos.h"
 #include "screen/screen.h"
 #include "support/drives.h"
+#include "swap/swap.h"
 
 namespace coreTest {
 
@@ -33,11 +34,14 @@ protected:
         unsetenv("ZMPATH");
         core::unbuiltCalls.clear();
         console.SetMousePresent(true);
+        // Children started by a command never reach the terminal in tests.
+        swap::childOptions.input = swap::childOptions.output = "/dev/null";
     }
     void TearDown() override {
         panes::ResetPanes();
         panes::pane[1].path.clear();
         scr::mouseActive = false;
+        swap::childOptions = dos::RunOptions{};
         scope_.reset();
     }
 

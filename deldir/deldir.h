@@ -29,22 +29,33 @@ struct Record {
 
 // The found entries, worked as a stack: the last one recorded is the first
 // one deleted, so every file goes before its directory and every directory
-// after its subdirectories. Paths share one buffer: 100000 entries fit in a
-// few megabytes.
+// after its subdirectories. An entry keeps only its name and the index of its
+// directory's entry (whose entry, recorded before it, is still there when it
+// is taken), so 100000 entries take about two megabytes; the full path is
+// put together when the entry is taken.
 class RecordStack {
 public:
-    void push(std::string_view path, uint8_t attr); // may throw std::bad_alloc
+    static constexpr uint32_t Top = 0xFFFFFFFF; // "in the named directory"
+
+    // `root` is the named directory's full path (without a final backslash).
+    explicit RecordStack(std::string root) : root_(std::move(root)) {}
+    // Records an entry of directory `parent` (an index push returned, or
+    // Top); returns its index. May throw std::bad_alloc.
+    uint32_t push(uint32_t parent, std::string_view name, uint8_t attr);
     bool empty() const { return items_.empty(); }
     std::size_t size() const { return items_.size(); }
+    std::string pathOf(uint32_t index) const;
     Record pop();
 
 private:
     struct Item {
-        uint32_t offset;
-        uint32_t length;
+        uint32_t nameOffset;
+        uint32_t parent;
+        uint16_t nameLength;
         uint8_t attr;
     };
-    std::string paths_;
+    std::string root_;
+    std::string names_;
     std::vector<Item> items_;
 };
 

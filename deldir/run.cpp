@@ -18,31 +18,42 @@ void OnBreak() {
     dos::ConsoleWrite(BreakText());
 }
 
-// Scans directory d (ending in a backslash): its subdirectories first, each
-// recorded before its contents, then its other entries.
-void Scan(const std::string& d, RecordStack& stack, Counts& counts) {
-    dos::SearchRec rec;
-    for (int rc = dos::FindFirst(d + "*.*", dos::AttrDirectory, rec); rc == dos::Ok;
-         rc = dos::FindNext(rec)) {
-        if (!IsWalkable(rec.attr) || rec.name.empty() || rec.name[0] == '.') continue;
-        std::string sub = d + rec.name;
-        stack.push(sub, rec.attr);
-        CountRecord(counts, rec.attr);
-        Scan(sub + "\\", stack, counts);
-    }
+struct Entry {
+    std::string name;
+    uint8_t attr;
+    int32_t size;
+};
+
+// Scans directory d (ending in a backslash), whose entry in the stack is
+// `self`: its subdirectories first, each recorded before its contents, then
+// its other entries. One search gives both: its directories and its other
+// entries come in the same order as two searches (directories, then
+// everything) would give them, and every entry is looked at once.
+void Scan(const std::string& d, uint32_t self, RecordStack& stack, Counts& counts) {
     const uint8_t everything = dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem |
                                dos::AttrVolume | dos::AttrDirectory;
+    std::vector<Entry> entries;
+    dos::SearchRec rec;
     for (int rc = dos::FindFirst(d + "*.*", everything, rec); rc == dos::Ok;
          rc = dos::FindNext(rec)) {
         // "." and ".." are never entries to delete, whatever bits they show;
         // a volume label is not a file.
-        if (IsWalkable(rec.attr) || rec.name == "." || rec.name == ".." ||
-            (rec.attr & dos::AttrVolume))
+        if (rec.name.empty() || rec.name == "." || rec.name == ".." || (rec.attr & dos::AttrVolume))
             continue;
+        entries.push_back({rec.name, rec.attr, rec.size});
+    }
+    for (const Entry& e : entries) {
+        if (!IsWalkable(e.attr) || e.name[0] == '.') continue;
+        uint32_t sub = stack.push(self, e.name, e.attr);
+        CountRecord(counts, e.attr);
+        Scan(d + e.name + "\\", sub, stack, counts);
+    }
+    for (const Entry& e : entries) {
+        if (IsWalkable(e.attr)) continue;
         ++counts.files;
-        stack.push(d + rec.name, rec.attr);
-        CountRecord(counts, rec.attr);
-        counts.bytes += rec.size;
+        stack.push(self, e.name, e.attr);
+        CountRecord(counts, e.attr);
+        counts.bytes += e.size;
     }
 }
 
@@ -93,10 +104,10 @@ int RunDeldir(const std::vector<std::string>& args) {
     dos::SetBreakHandler(OnBreak);
     dos::ConsoleWrite(CheckingText(p));
 
-    RecordStack stack;
+    RecordStack stack(p);
     Counts counts;
     try {
-        Scan(p + "\\", stack, counts);
+        Scan(p + "\\", RecordStack::Top, stack, counts);
     } catch (const std::bad_alloc&) {
         dos::ConsoleWrite("Insufficient memory to run ZMDELDIR...\n\n");
         return 1;

@@ -16,17 +16,30 @@ std::string Format(const char* fmt, auto... values) {
 }
 } // namespace
 
-void RecordStack::push(std::string_view path, uint8_t attr) {
+uint32_t RecordStack::push(uint32_t parent, std::string_view name, uint8_t attr) {
     items_.push_back(
-        {static_cast<uint32_t>(paths_.size()), static_cast<uint32_t>(path.size()), attr});
-    paths_.append(path);
+        {static_cast<uint32_t>(names_.size()), parent, static_cast<uint16_t>(name.size()), attr});
+    names_.append(name);
+    return static_cast<uint32_t>(items_.size() - 1);
+}
+
+std::string RecordStack::pathOf(uint32_t index) const {
+    std::vector<uint32_t> chain;
+    for (uint32_t i = index; i != Top; i = items_[i].parent)
+        chain.push_back(i);
+    std::string path = root_;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        path += '\\';
+        path.append(names_, items_[*it].nameOffset, items_[*it].nameLength);
+    }
+    return path;
 }
 
 Record RecordStack::pop() {
-    Item it = items_.back();
+    uint32_t last = static_cast<uint32_t>(items_.size() - 1);
+    Record r{pathOf(last), items_[last].attr};
+    names_.resize(items_[last].nameOffset);
     items_.pop_back();
-    Record r{paths_.substr(it.offset, it.length), it.attr};
-    paths_.resize(it.offset);
     return r;
 }
 

@@ -10,29 +10,59 @@ constexpr int Esc = 27;
 
 struct Search {
     std::string pattern;
+    // A plain 8.3 pattern is matched on the one listing of each directory;
+    // anything else (a path, an empty pattern) goes to DOS as it is.
+    bool plainPattern = false;
     long found = 0;
 };
 
+struct Entry {
+    std::string name;
+    uint8_t attr;
+    uint16_t time, date;
+    int32_t size;
+};
+
+bool IsPlainPattern(const std::string& pattern) {
+    std::string probe = pattern;
+    for (char& c : probe)
+        if (c == '?' || c == '*') c = 'X';
+    return dos::ValidShortName(probe);
+}
+
 // Searches directory d (ending in a backslash): its subdirectories first,
 // depth first, then its own matches. False when the user pressed Esc.
+// One search of the directory serves both steps: the directories and the
+// matching entries come in the order two searches would give them.
 bool SearchDir(const std::string& d, Search& s) {
+    const uint8_t everything = dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem |
+                               dos::AttrVolume | dos::AttrDirectory;
+    std::vector<Entry> entries;
     dos::SearchRec rec;
-    for (int rc = dos::FindFirst(d + "*.*", dos::AttrDirectory, rec); rc == dos::Ok;
-         rc = dos::FindNext(rec)) {
+    for (int rc = dos::FindFirst(d + "*.*", everything, rec); rc == dos::Ok;
+         rc = dos::FindNext(rec))
+        entries.push_back({rec.name, rec.attr, rec.time, rec.date, rec.size});
+    for (const Entry& e : entries) {
         if (dos::ConsoleKeyReady() && dos::ConsoleReadKey() == Esc) return false;
         // Only a plain directory is entered: a symbolic link to one shows the
         // system bit, a hidden directory the hidden bit.
-        if (rec.attr != dos::AttrDirectory || rec.name.empty() || rec.name[0] == '.') continue;
-        if (!SearchDir(d + rec.name + "\\", s)) return false;
+        if (e.attr != dos::AttrDirectory || e.name.empty() || e.name[0] == '.') continue;
+        if (!SearchDir(d + e.name + "\\", s)) return false;
     }
     const std::string shown = ShownDirectory(d);
-    const uint8_t everything = dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem |
-                               dos::AttrVolume | dos::AttrDirectory;
+    auto list = [&](std::string_view name, int32_t size, uint16_t date, uint16_t time) {
+        ++s.found;
+        dos::ConsoleWrite(FoundLine(name, size, date, time, shown));
+    };
+    if (s.plainPattern) {
+        for (const Entry& e : entries)
+            if (e.attr != dos::AttrDirectory && dos::WildcardMatch(s.pattern, e.name))
+                list(e.name, e.size, e.date, e.time);
+        return true;
+    }
     for (int rc = dos::FindFirst(d + s.pattern, everything, rec); rc == dos::Ok;
          rc = dos::FindNext(rec)) {
-        if (rec.attr == dos::AttrDirectory) continue;
-        ++s.found;
-        dos::ConsoleWrite(FoundLine(rec.name, rec.size, rec.date, rec.time, shown));
+        if (rec.attr != dos::AttrDirectory) list(rec.name, rec.size, rec.date, rec.time);
     }
     return true;
 }
@@ -58,6 +88,7 @@ int RunFind(const std::vector<std::string>& args) {
     Request req = ParseArgument(arg, currentDrive);
     Search s;
     s.pattern = req.pattern;
+    s.plainPattern = IsPlainPattern(s.pattern);
     if (req.allFixed) {
         int last = dos::LastDrive();
         for (char letter = 'C'; letter < 'A' + last && letter <= 'Z'; ++letter) {

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/counted.h"
 #include "platform/dos/dos.h"
@@ -58,6 +60,9 @@ struct Pane {
     int16_t bottom = 0;
     int16_t tagCount = 0;
     int16_t cursor = 0;
+    // How many times ReadPane filled this side: lets a caller tell whether
+    // a command it ran re-read the list.
+    int32_t reads = 0;
 
     FileEntry& operator[](int i) { return *entries[i]; }
     const FileEntry& operator[](int i) const { return *entries[i]; }
@@ -211,6 +216,68 @@ std::string StatusText(const Pane& p);
 // Moves the highlight to the entry with that name and ext (the last entry
 // when none has them) and redraws the list around it.
 void LocateEntry(std::string_view name, std::string_view ext, bool withBar);
+
+// ---- Navigation, mouse and changing directory --------------------------
+
+// Moves the highlight to the next file whose name (extension under the
+// extension key) starts with `letter`, moving on to later letters.
+void GotoLetter(char letter, bool withBar);
+// A left press on a scroll bar column: follows the thumb while the button is
+// down; answers the PgUp/PgDn scan code for a click above/below it, else 0.
+uint8_t DragScrollBar();
+// A left click turned into the loop's pair (key, code): a character and a
+// space, or 0 and a scan code; code 0 = nothing. Other keys come back
+// unchanged (0 and their scan code).
+std::pair<uint8_t, uint8_t> MouseOnScreen(uint16_t keyWord, int column, int row);
+
+// ---- Operation prompts: the current-or-tagged question, the destination,
+// one-file copies, changing a pane's directory, the volume label, and the
+// two standard drive messages ---------------------------------------------
+
+// Set to 1 by CopyOneFile when a write failed and the file was given up.
+extern uint8_t copyFailed;
+// Set by the multi-disk fill while it runs: a failed write asks nothing.
+extern uint8_t fillMode;
+// Set to 1 when the scope question was left with Esc.
+extern uint8_t scopeCancelled;
+
+// The buffer CopyOneFile moves a file through.
+constexpr size_t CopyBufferSize = 64512;
+
+// The verb of the scope question for a menu item or command code
+// ("To copy", "To hide", ...); empty for codes without one.
+std::string_view ScopeVerb(int menuItem);
+
+// Asks current or tagged for the operation named by view.menuItem. True for
+// the current file, false for the tagged files; sets scopeCancelled.
+bool ConfirmScope();
+
+// Asks for a destination directory on the bottom row. Answers its full path
+// (which also becomes the other pane's path, read at its next re-read), or
+// "" when nothing was typed or the directory does not respond.
+std::string AskDestination();
+
+// Copies the file `source` to `destination` (DOS paths). 1 on success, -1
+// on failure; a partial copy is never left behind. A failed write asks
+// whether to insert a new disk and starts the file again on Yes; on No (or
+// in fill mode) copyFailed is set.
+int CopyOneFile(std::string_view source, std::string_view destination);
+
+// With `ask`: "New Drive/Dir: " and that directory shown in pane `side`.
+// Without: pane `side` re-read from its own path, its current file kept.
+void ChangePaneDirectory(int side, bool ask);
+
+// Reads drive `drive`'s label and offers to write a new one.
+void EditVolumeLabel(char drive);
+
+// "Selected drive/directory does not respond..." after a beep.
+void ShowDriveNotResponding();
+// "Selected directory already displayed...".
+void ShowAlreadyDisplayed();
+
+// Removes every character outside the DOS name set of a volume label and
+// keeps at most 11 (the text is upper-cased first).
+std::string CleanLabel(std::string_view text);
 
 // Allocation of entry records; a test may replace it to refuse records.
 // Returns nullptr when no memory is left.

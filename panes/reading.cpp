@@ -48,6 +48,7 @@ void AddEntry(int side, const dos::SearchRec& rec) {
 void ReadPane(char drive, int side) {
     Pane& p = pane[side];
     p.Release();
+    ++p.reads;
     scr::WriteAt(1, scr::promptRow, scr::colours[1], scr::Centre("Reading files...", 80));
 
     std::string current;

@@ -100,18 +100,22 @@ TEST(Counting, RecordingCountsReadOnlyHiddenSystemAndDirectories) {
     EXPECT_EQ(c.subdirs, 1);
 }
 
-TEST(Records, LastRecordedComesFirst) {
-    deldir::RecordStack s;
-    s.push("C:\\J\\A", 0x10);
-    s.push("C:\\J\\A\\F.TXT", 0x20);
-    s.push("C:\\J\\G", 0x01);
-    ASSERT_EQ(s.size(), 3u);
+TEST(Records, LastRecordedComesFirstWithItsFullPath) {
+    deldir::RecordStack s("C:\\J");
+    uint32_t a = s.push(deldir::RecordStack::Top, "A", 0x10);
+    uint32_t b = s.push(a, "B", 0x12);
+    s.push(b, "F.TXT", 0x20);
+    s.push(deldir::RecordStack::Top, "G", 0x01);
+    ASSERT_EQ(s.size(), 4u);
     deldir::Record r = s.pop();
     EXPECT_EQ(r.path, "C:\\J\\G");
     EXPECT_EQ(r.attr, 0x01);
-    EXPECT_EQ(s.pop().path, "C:\\J\\A\\F.TXT");
-    s.push("C:\\J\\B", 0x10);
-    EXPECT_EQ(s.pop().path, "C:\\J\\B");
+    r = s.pop();
+    EXPECT_EQ(r.path, "C:\\J\\A\\B\\F.TXT");
+    EXPECT_EQ(r.attr, 0x20);
+    s.push(a, "C", 0x10);
+    EXPECT_EQ(s.pop().path, "C:\\J\\A\\C");
+    EXPECT_EQ(s.pop().path, "C:\\J\\A\\B");
     EXPECT_EQ(s.pop().path, "C:\\J\\A");
     EXPECT_TRUE(s.empty());
 }

@@ -116,6 +116,22 @@ public:
     }
     const std::string& error() const { return error_; }
 
+    // Writes the drive map as a map file, for child programs started by the
+    // program under test (point ZMDRIVES at it). Returns its path.
+    std::string writeMap() {
+        const std::string path = scratch("drives.map");
+        std::ofstream out(path);
+        for (const dos::DriveSpec& s : specs_) {
+            out << "[" << s.letter << "]\nroot = " << s.root << "\n";
+            if (s.hasLabel) out << "label = " << s.label << "\n";
+            out << "removable = " << (s.removable ? "yes" : "no") << "\n";
+            out << "readonly = " << (s.readOnly ? "yes" : "no") << "\n";
+            if (s.capacity > 0)
+                out << "capacity = " << s.capacity << "\ncluster = " << s.cluster << "\n";
+        }
+        return path;
+    }
+
     std::string root(char letter) { return spec(letter).root; }
     std::string host(char letter, const std::string& path) {
         std::string p = path;

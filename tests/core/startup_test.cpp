@@ -1,0 +1,167 @@
+// Start-up: the command line, the work directory, the 43/50-line start, the
+// mouse set-up and the way back at the end.
+#include "zelmar_fixture.h"
+
+using namespace coreTest;
+
+namespace {
+
+class StartUp : public Zelmar {
+protected:
+    void SetUp() override {
+        Zelmar::SetUp();
+        drives.drive('C').dir("WORK").file("WORK/NOTE.TXT", "n").file("A.TXT", "a").file("B.DOC");
+        drives.drive('D').file("D1.TXT", "d").dir("DDIR");
+    }
+};
+
+} // namespace
+
+TEST(CommandLine, ArgumentsByPositionSwitchesAnywhere) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string left, right, mask;
+        bool maskGiven;
+    } cases[] = {
+        {{}, "", "", "", false},
+        {{"d"}, "D:\\", "", "", false},
+        {{"\\"}, "\\", "", "", false},
+        {{"c:\\work", "d:"}, "C:\\WORK", "D:", "", false},
+        {{"/m=*.txt", "c:\\", "d:\\"}, "", "C:\\", "*.TXT", true},
+        {{"c:\\", "/x", "d:\\"}, "C:\\", "", "", false},
+        {{"/M=ABCDEFGHIJKLMNOP"}, "", "", "ABCDEFGHIJKL", true},
+        {{"/m="}, "", "", "", true},
+    };
+    for (const auto& c : cases) {
+        core::CommandLine cl = core::ParseCommandLine(c.args);
+        EXPECT_EQ(cl.left, c.left) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(cl.right, c.right) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(cl.mask.view(), c.mask) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(cl.maskGiven, c.maskGiven) << ::testing::PrintToString(c.args);
+    }
+}
+
+TEST(CommandLine, FirstLineOfTheWorkDirectoryFile) {
+    EXPECT_EQ(core::FirstLine("D:\\ZM\r\nrest"), "D:\\ZM");
+    EXPECT_EQ(core::FirstLine("E:\nx"), "E:");
+    EXPECT_EQ(core::FirstLine(""), "");
+    EXPECT_EQ(core::FirstLine(std::string(100, 'X')), std::string(80, 'X'));
+}
+
+TEST_F(StartUp, NoArgumentsLeftPaneOnStartDirRightShowsSignOn) {
+    ASSERT_TRUE(Start({}, "C:\\WORK"));
+    EXPECT_EQ(core::start.startDir.view(), "C:\\WORK");
+    EXPECT_EQ(Left().path.view(), "C:\\WORK");
+    EXPECT_TRUE(Right().path.empty());
+    EXPECT_EQ(panes::view.activeSide, 1);
+    EXPECT_NE(console.Line(2).find("C:\\WORK"), std::string::npos);
+    EXPECT_NE(console.Line(2).find("Zelmar 3.2B1"), std::string::npos);
+    EXPECT_EQ(console.Line(25).substr(0, 10), " UnTagAll ");
+    EXPECT_EQ(scr::promptRow, 24);
+}
+
+TEST_F(StartUp, SingleLetterIsTheRootOfThatDrive) {
+    ASSERT_TRUE(Start({"d"}));
+    EXPECT_EQ(Left().path.view(), "D:\\");
+    EXPECT_TRUE(Right().path.empty());
+    EXPECT_TRUE(console.Shows("Press <H> for help"));
+}
+
+TEST_F(StartUp, MaskSwitchTakesPositionOneSoSecondArgumentIsTheRightPane) {
+    ASSERT_TRUE(Start({"/m=*.txt", "c:\\", "d:\\"}, "C:\\WORK"));
+    EXPECT_EQ(panes::view.fileMask.view(), "*.TXT");
+    EXPECT_EQ(Left().path.view(), "C:\\WORK");
+    EXPECT_EQ(Right().path.view(), "C:\\");
+    // Only the .TXT file of C:\, and the directory, which is always listed.
+    ASSERT_EQ(Right().count, 2);
+    EXPECT_EQ(Right()[1].name.view(), "WORK    ");
+    EXPECT_EQ(Right()[2].name.view(), "A       ");
+}
+
+TEST_F(StartUp, SameDirectoryTwiceEndsAtOnceWithoutMessage) {
+    EXPECT_FALSE(Start({"c:\\", "c:\\"}));
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.message, "");
+}
+
+TEST_F(StartUp, DirectoryThatDoesNotRespondIsACommandLineError) {
+    EXPECT_FALSE(Start({"c:\\nosuch"}, "C:\\WORK"));
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.message, "\r\nCommand Line Error! (C:\\NOSUCH did not respond)\r\n");
+    EXPECT_EQ(outcome.messageAttr, 0x0C);
+    EXPECT_EQ(CurrentDir(), "C:\\WORK");
+    // No pane was drawn: the screen is clear.
+    EXPECT_FALSE(console.Shows("UnTagAll"));
+}
+
+TEST_F(StartUp, SecondDirectoryErrorNamesTheDriveRoot) {
+    EXPECT_FALSE(Start({"c:\\", "q"}));
+    EXPECT_EQ(outcome.message, "\r\nCommand Line Error! (Q:\\ did not respond)\r\n");
+}
+
+TEST_F(StartUp, WorkDirectoryFromEnvironmentBeforeTheFile) {
+    drives.drive('C').file("ZMPATH.CFG", "D:\\LISTS\r\nignored\r\n");
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(core::start.workDir.view(), "D:\\LISTS");
+    EXPECT_EQ(scr::workDir, "D:\\LISTS");
+
+    setenv("zmpath", "E:\\OWN", 1);
+    ASSERT_TRUE(Start());
+    unsetenv("zmpath");
+    EXPECT_EQ(core::start.workDir.view(), "E:\\OWN");
+}
+
+TEST_F(StartUp, NoWorkDirectoryIsNone) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(core::start.workDir.view(), "<NONE>");
+}
+
+TEST_F(StartUp, VidFlagStartsIn50LinesOnColourOnly) {
+    defaults.vid = true;
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(console.Rows(), 50);
+    EXPECT_EQ(scr::promptRow, 49);
+    EXPECT_EQ(core::start.startMode, core::ModeColour);
+    EXPECT_EQ(console.Line(50).substr(0, 10), " UnTagAll ");
+    core::Shutdown();
+    EXPECT_EQ(console.Rows(), 25);
+}
+
+TEST(StartUpMono, VidFlagOnMonochromeStaysAt25Lines) {
+    DriveFixture drives;
+    drives.drive('C').file("A.TXT");
+    ASSERT_TRUE(drives.apply());
+    con::HeadlessConsole mono(50, 7);
+    con::ScopedConsole scope(mono);
+    config::Defaults d = config::Shipped();
+    d.vid = true;
+    core::Outcome outcome;
+    ASSERT_TRUE(core::StartUp({}, d, outcome));
+    EXPECT_EQ(mono.Rows(), 25);
+    panes::ResetPanes();
+}
+
+TEST_F(StartUp, MouseSetUpOnlyWithTheMouseFlag) {
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(scr::mouseActive);
+    EXPECT_FALSE(console.MouseInstalled());
+
+    defaults.mse = true;
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(scr::mouseActive);
+    EXPECT_EQ(console.PointerColumn(), 3);
+    EXPECT_EQ(console.PointerRow(), 3);
+}
+
+TEST_F(StartUp, WholeRunQuitsOnEscapeBackInTheStartDirectory) {
+    ASSERT_TRUE(drives.apply());
+    ASSERT_EQ(dos::ChangeDir("C:\\WORK", true), dos::Ok);
+    console.Key(con::KeyF(6));
+    console.Type("d");
+    console.Key(con::KeyEnter);
+    console.Key(con::KeyEsc);
+    EXPECT_EQ(core::ZelmarMain({}, console, defaults, outcome), 0);
+    EXPECT_EQ(CurrentDir(), "C:\\WORK");
+    EXPECT_EQ(console.Rows(), 25);
+    EXPECT_EQ(console.Line(1), std::string(80, ' '));
+}

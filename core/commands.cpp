@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive.h"
 #include "core/core.h"
 #include "core/exec_commands.h"
 #include "core/pick.h"
@@ -65,13 +66,24 @@ uint8_t HelpScreens() {
     return key;
 }
 // As if the zoom had nothing to show: the loop goes on with the pair.
-bool ArchiveZoom(KeyPair&) {
-    Unbuilt("ArchiveZoom");
-    return true;
+namespace {
+// The archive commands take the start state and defaults as they are now.
+void ArchiveSetup() {
+    archive::setup.altarc = defaults.altarc;
+    archive::setup.lst = defaults.lst;
+    archive::setup.startDir = start.startDir.str();
+    archive::setup.workDir = start.workDir.str();
+    archive::setup.startTall = (start.startMode & ModeFont8x8) != 0;
+    archive::setup.setupMouse = SetupMouse;
 }
-bool ArchiveMenu(KeyPair&) {
-    Unbuilt("ArchiveMenu");
-    return true;
+} // namespace
+bool ArchiveZoom(KeyPair& pair) {
+    ArchiveSetup();
+    return archive::ArchiveCommand(pair.key, archive::Mode::Zoom);
+}
+bool ArchiveMenu(KeyPair& pair) {
+    ArchiveSetup();
+    return archive::ArchiveCommand(pair.key, archive::Mode::Submenu);
 }
 void BackupTagged() {
     fileops::BackupCommand();

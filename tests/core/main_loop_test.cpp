@@ -63,7 +63,8 @@ TEST_F(MainLoop, EnterByKindOfEntry) {
         {"README.TXT", "", "C:\\"},
         {"PROG.EXE", "ExecCommand", "C:\\"},
         {"RUN.BAT", "ExecCommand", "C:\\"},
-        {"DATA.ZIP", "ArchiveZoom", "C:\\"},
+        // The archive zoom is built: nothing unbuilt is reached.
+        {"DATA.ZIP", "", "C:\\"},
         {"SUB", "", "C:\\SUB"},
         // A directory with a program's extension is run like a program.
         {"TOOL.EXE", "ExecCommand", "C:\\"},
@@ -452,7 +453,7 @@ TEST_F(MainLoop, CommandsOfOtherPartsAreReached) {
         {con::CharKey('v'), "?New volume label for "},
         {con::CharKey('s'), "LinkAction S"},
         {con::CharKey('f'), "LinkAction F"},
-        {con::CtrlKey('A'), "ArchiveMenu"},
+        {con::CtrlKey('A'), "?SEA ARC+:   <A>dd   <E>xtract"},
         {con::CtrlKey('E'), "DosPromptLine"},
     };
     WatchPrompts();

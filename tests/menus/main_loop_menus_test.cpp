@@ -26,15 +26,15 @@ protected:
 TEST_F(MenusInZelmar, ChosenItemsRunAsTheirKeys) {
     struct Case {
         int menu, item;
-        std::string call; // the command reached: "?" and what it asks, or the
-                          // name of a command whose subsystem is not built yet
+        std::string call; // the command reached: "?" and what it asks, "!" and
+                          // the message it shows, or the name it is traced by
         int sortKey = -1; // or the sort key it leaves
         int invert = -1;  // or the order it leaves
     } cases[] = {
         {1, 3, "", 3},
         {1, 5, "", 0},
         {1, 6, "", -1, 1},
-        {2, 1, "ArchiveMenu"},
+        {2, 1, "?SEA ARC+:   <A>dd   <E>xtract"},
         {5, 1, "!Printer does not respond..."},
         {5, 4, "DosPromptLine"},
         {5, 5, "DosShell"},
@@ -44,12 +44,16 @@ TEST_F(MenusInZelmar, ChosenItemsRunAsTheirKeys) {
         ASSERT_TRUE(Start());
         core::unbuiltCalls.clear();
         messages.clear();
+        asked.clear();
         WatchMessages();
+        WatchPrompts();
         Choose(c.menu, c.item);
         Run();
         const std::string where = std::to_string(c.menu) + "/" + std::to_string(c.item);
         if (!c.call.empty() && c.call[0] == '!') {
             EXPECT_TRUE(MessageShown(c.call.substr(1))) << where;
+        } else if (!c.call.empty() && c.call[0] == '?') {
+            EXPECT_TRUE(Asked(c.call.substr(1))) << where << ::testing::PrintToString(asked);
         } else if (!c.call.empty()) {
             ASSERT_FALSE(core::unbuiltCalls.empty()) << where;
             EXPECT_EQ(core::unbuiltCalls.front(), c.call) << where;

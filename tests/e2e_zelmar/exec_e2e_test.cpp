@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 
 #include "e2e_zelmar.h"
 #include "support/drives.h"
@@ -30,19 +31,32 @@ void Script(DriveFixture& f, const std::string& name, const std::string& body) {
 
 // zelmar on drive C of the fixture, with COMSPEC unset so that the lines
 // go to /bin/sh.
-std::unique_ptr<TmuxSession> Start(DriveFixture& f) {
+std::unique_ptr<TmuxSession> Start(DriveFixture& f, const std::string& program = zme2e::Zelmar()) {
     const std::string map = f.writeMap();
     return std::make_unique<TmuxSession>("unset COMSPEC; cd " + Quoted(f.root('C')) + " && exec " +
-                                             Quoted(zme2e::Zelmar()),
+                                             Quoted(program),
                                          80, 25, std::vector<std::string>{"ZMDRIVES=" + map});
 }
 
-TEST(ExecE2E, EnterOnABatchFileRunsItWithTheTypedArgumentsAndComesBack) {
+bool HexName(const std::string& name) {
+    return name.size() == 8 &&
+           name.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+}
+
+// With swapping (the shipped default) and without.
+class ExecRun : public testing::TestWithParam<bool> {};
+
+TEST_P(ExecRun, EnterOnABatchFileRunsItWithTheTypedArgumentsAndComesBack) {
+    const bool swap = GetParam();
     if (!zme2e::OnPath("tmux")) GTEST_SKIP() << "tmux is not installed";
     DriveFixture f;
-    Script(f, "run.bat", "echo \"RUN-MARKER:$#:$*\"");
+    // The script notes what its directory holds while it runs.
+    const std::string seen = f.scratch("seen");
+    Script(f, "run.bat", "ls -A > " + Quoted(seen) + "\necho \"RUN-MARKER:$#:$*\"");
     f.drive('C').label("FIXTURE").file("ZED.TXT", "z");
-    auto s = Start(f);
+    const std::string program = f.scratch("zelmar");
+    ASSERT_TRUE(zme2e::CopyZelmar(program, [&](config::Defaults& d) { d.swp = swap; }));
+    auto s = Start(f, program);
     ASSERT_TRUE(s->WaitFor("ZED      TXT", Slow)) << s->Capture();
     ASSERT_TRUE(s->WaitFor("FIXTURE", Slow)) << s->Capture();
     const std::string before = s->Capture(true);
@@ -58,6 +72,15 @@ TEST(ExecE2E, EnterOnABatchFileRunsItWithTheTypedArgumentsAndComesBack) {
     EXPECT_NE(s->Capture().find("RUN-MARKER:2:hello world"), std::string::npos) << s->Capture();
     EXPECT_EQ(s->Format("#{alternate_on}"), "0");
 
+    // Swapped, the memory image lay beside it in a file named with eight
+    // hexadecimal digits; not swapped, nothing did.
+    std::ifstream in(seen);
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);)
+        names.push_back(line);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), HexName), swap ? 1 : 0)
+        << testing::PrintToString(names);
+
     // A key brings the whole screen back as it was, colours included.
     s->Keys({"Space"});
     ASSERT_TRUE(s->WaitForFormat("#{alternate_on}", "1", Slow));
@@ -68,7 +91,14 @@ TEST(ExecE2E, EnterOnABatchFileRunsItWithTheTypedArgumentsAndComesBack) {
         << s->Capture(true);
     EXPECT_EQ(s->Capture().find("RUN-MARKER"), std::string::npos);
     EXPECT_FALSE(s->PaneDead());
+    // The memory file is gone again.
+    EXPECT_EQ(f.hostNames('C'), (std::vector<std::string>{"ZED.TXT", "run.bat"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(ExecE2E, ExecRun, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Swapped" : "Plain");
+                         });
 
 TEST(ExecE2E, DosPromptLineRunsInTheStartDirectoryAndThePaneShowsItsFile) {
     if (!zme2e::OnPath("tmux")) GTEST_SKIP() << "tmux is not installed";

@@ -9,6 +9,7 @@
 #include "platform/dos/command.h"
 #include "platform/dos/dos.h"
 #include "screen/screen.h"
+#include "swap/swap.h"
 
 namespace archive {
 
@@ -167,9 +168,15 @@ void RunOnCleanScreen(const Command& cmd, std::string_view line, bool extract,
     scr::SetColour(Colour(5));
     scr::ClearScreen();
     ToStartMode();
-    int rc = runCommandLine(line);
+    int rc;
+    {
+        // The archiver's output (a View listing above all) must stay
+        // readable under the key wait.
+        swap::HoldTerminal hold;
+        rc = runCommandLine(line);
+        scr::WaitAfterProgram();
+    }
     if (rc != 0) scr::ShowExecError(rc);
-    scr::WaitAfterProgram();
     BackFromStartMode();
     if (setup.setupMouse) setup.setupMouse();
     scr::RestoreScreen();

@@ -30,7 +30,25 @@ std::ostream& operator<<(std::ostream& os, const ArchiveCase& c) {
     return os << c.name;
 }
 
-class ArchiveE2E : public testing::TestWithParam<ArchiveCase> {};
+class ArchiveE2E : public testing::TestWithParam<ArchiveCase> {
+protected:
+    // The archive made by the real archiver in `dir` of drive C from two
+    // members, which are then removed: the archive is all `dir` holds.
+    static void MakeArchive(DriveFixture& f, const std::string& dir) {
+        const ArchiveCase& c = GetParam();
+        const std::string prefix = dir.empty() ? "" : dir + "/";
+        f.drive('C').file(prefix + "member1.txt", "one\n").file(prefix + "member2.txt", "two\n");
+        const fs::path here = fs::current_path();
+        fs::current_path(f.host('C', dir));
+        int status = -1;
+        e2e::RunProgram(c.make, &status);
+        fs::current_path(here);
+        ASSERT_EQ(status, 0) << c.make[0] << " failed";
+        fs::remove(f.host('C', prefix + "member1.txt"));
+        fs::remove(f.host('C', prefix + "member2.txt"));
+        ASSERT_EQ(f.hostNames('C', dir), std::vector<std::string>{c.archive});
+    }
+};
 
 TEST_P(ArchiveE2E, ZoomTagsOneMemberAndExtractsItIntoThePanesDirectory) {
     const ArchiveCase& c = GetParam();
@@ -41,18 +59,8 @@ TEST_P(ArchiveE2E, ZoomTagsOneMemberAndExtractsItIntoThePanesDirectory) {
     DriveFixture f;
     // The archive lies in C:\WORK, where zelmar starts; the zoom listing
     // goes to the root of the start drive.
-    f.drive('C').file("WORK/member1.txt", "one\n").file("WORK/member2.txt", "two\n");
-    {
-        const fs::path here = fs::current_path();
-        fs::current_path(f.host('C', "WORK"));
-        int status = -1;
-        e2e::RunProgram(c.make, &status);
-        fs::current_path(here);
-        ASSERT_EQ(status, 0) << c.make[0] << " failed";
-    }
-    fs::remove(f.host('C', "WORK/member1.txt"));
-    fs::remove(f.host('C', "WORK/member2.txt"));
-    ASSERT_EQ(f.hostNames('C', "WORK"), std::vector<std::string>{c.archive});
+    MakeArchive(f, "WORK");
+    if (HasFatalFailure()) return;
 
     const std::string map = f.writeMap();
     TmuxSession s("cd " + Quoted(f.host('C', "WORK")) + " && exec " + Quoted(zme2e::Zelmar()), 80,
@@ -85,6 +93,40 @@ TEST_P(ArchiveE2E, ZoomTagsOneMemberAndExtractsItIntoThePanesDirectory) {
     EXPECT_EQ(f.hostNames('C', "WORK"), (std::vector<std::string>{c.archive, "member2.txt"}));
     EXPECT_EQ(f.hostNames('C'), std::vector<std::string>{"WORK"});
     EXPECT_EQ(s.Capture().find("MEMBER1"), std::string::npos) << s.Capture();
+}
+
+TEST_P(ArchiveE2E, ViewLeavesTheArchiversListingReadableUnderTheKeyWait) {
+    const ArchiveCase& c = GetParam();
+    if (!zme2e::OnPath("tmux")) GTEST_SKIP() << "tmux is not installed";
+    for (const std::string& tool : c.tools)
+        if (!zme2e::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+
+    DriveFixture f;
+    MakeArchive(f, "");
+    if (HasFatalFailure()) return;
+
+    const std::string map = f.writeMap();
+    TmuxSession s("cd " + Quoted(f.root('C')) + " && exec " + Quoted(zme2e::Zelmar()), 80, 25,
+                  {"ZMDRIVES=" + map});
+    ASSERT_TRUE(s.Started());
+    ASSERT_TRUE(s.WaitFor(c.listed, Slow)) << s.Capture();
+    const std::string panes = s.Capture();
+
+    // Ctrl-A opens the archive submenu; V runs the archiver's listing.
+    s.Keys({"C-a"});
+    ASSERT_TRUE(s.WaitFor("<V>iew", Slow)) << s.Capture();
+    s.Type("V");
+    ASSERT_TRUE(s.WaitFor("Press any key to return to Zelmar...", Slow)) << s.Capture();
+    // The listing is what the user waits over: still on the screen.
+    const std::string listing = s.Capture();
+    EXPECT_NE(listing.find("member1.txt"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("member2.txt"), std::string::npos) << listing;
+    EXPECT_EQ(s.Format("#{alternate_on}"), "0");
+
+    s.Keys({"Space"});
+    ASSERT_TRUE(s.WaitForFormat("#{alternate_on}", "1", Slow));
+    EXPECT_TRUE(zme2e::WaitUntil([&] { return s.Capture() == panes; })) << s.Capture();
+    EXPECT_EQ(f.hostNames('C'), std::vector<std::string>{c.archive});
 }
 
 INSTANTIATE_TEST_SUITE_P(

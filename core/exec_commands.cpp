@@ -1,12 +1,11 @@
 // Exec, the DOS-prompt line, the DOS shell, XCOPY and the Link submenu: the
 // frame that leaves the panes for a child and comes back, and the command
 // lines each command hands to the command interpreter.
-#include "core/exec_commands.h"
+#include "core/core.h"
 
 #include <cctype>
 #include <optional>
 
-#include "core/core.h"
 #include "panes/panes.h"
 #include "platform/dos/command.h"
 #include "platform/dos/dos.h"

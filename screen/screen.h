@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console/console.h"
 
@@ -49,6 +50,10 @@ void ClearScreen();
 
 void SaveScreen();
 void RestoreScreen();
+// The saved levels as they stand, outermost first, and putting a stack back
+// (the swapping executor keeps them on disk while a child program runs).
+std::vector<std::vector<con::Cell>> SavedScreens();
+void SetSavedScreens(std::vector<std::vector<con::Cell>> levels);
 
 // ---- Input ---------------------------------------------------------------
 

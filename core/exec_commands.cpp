@@ -15,15 +15,11 @@
 namespace core::exec {
 
 namespace {
+using scr::R;
+using scr::Slot;
 
 using panes::ActivePane;
 
-int R() {
-    return scr::promptRow;
-}
-uint8_t Slot(int n) {
-    return scr::colours[n];
-}
 con::Console& Con() {
     return con::Current();
 }

@@ -26,6 +26,14 @@ extern bool editEscaped;
 extern int promptRow;
 // The work directory ("<NONE>" when none), used by ForgetTreeFile.
 extern std::string workDir;
+// The prompt row and colour slot n, as every screen's rows and colours are
+// named.
+inline int R() {
+    return promptRow;
+}
+inline uint8_t Slot(int n) {
+    return colours[size_t(n)];
+}
 // Whether the mouse is in use (set by SetupMouse).
 extern bool mouseActive;
 // Redraws the bottom menu with item 1 selected; installed by the panes

@@ -19,14 +19,12 @@ std::function<int(std::string_view)> runCommandLine = [](std::string_view line) 
 };
 
 namespace {
+using scr::R;
 
 constexpr int LongMessageMs = 1500;
 constexpr int CommentHintMs = 4000;
 constexpr uint8_t Esc = 27, Enter = 13;
 
-int R() {
-    return scr::promptRow;
-}
 uint8_t Colour(int n) {
     return scr::colours[size_t(n)];
 }

@@ -12,15 +12,13 @@
 namespace archive {
 
 namespace {
+using scr::R;
 
 constexpr uint8_t Esc = 27, Enter = 13;
 constexpr uint8_t ScanF9 = 0x43, ScanF10 = 0x44, ScanUp = 0x48, ScanDown = 0x50, ScanPgUp = 0x49,
                   ScanPgDn = 0x51, ScanHome = 0x47, ScanEnd = 0x4F, ScanCtrlHome = 0x77,
                   ScanCtrlEnd = 0x75;
 
-int R() {
-    return scr::promptRow;
-}
 uint8_t Colour(int n) {
     return scr::colours[size_t(n)];
 }

@@ -1,31 +1,24 @@
-// Where the main loop hands commands to the other subsystems. Each command
-// has one entry here; those whose subsystem is not in the program yet do
-// nothing (the loop redraws the menu and the bar around them as usual).
+// Where the main loop hands commands to the other subsystems: each command
+// has one entry here, which fills in what its subsystem needs to know of the
+// program and calls it.
 #include <string>
 #include <vector>
 
 #include "archive/archive.h"
 #include "core/core.h"
-#include "core/exec_commands.h"
-#include "core/pick.h"
 #include "fileops/fileops.h"
 #include "menus/menus.h"
 #include "tree/tree.h"
 
 namespace core {
 
-std::vector<std::string> unbuiltCalls;
+std::vector<std::string> reachedCommands;
 
 namespace {
-// Notes which command was asked for, so that the dispatch to it can be
-// checked while the command itself is not there.
-void Unbuilt(const char* name) {
-    unbuiltCalls.emplace_back(name);
-}
-// A built command is noted as well, so that the loop's dispatch tests keep
-// seeing which command a key reached.
+// Notes a command that starts another program, so that the dispatch to it
+// can be checked without watching the child run.
 void Reached(const char* name) {
-    Unbuilt(name);
+    reachedCommands.emplace_back(name);
 }
 } // namespace
 
@@ -45,7 +38,7 @@ void LinkMenu() {
 }
 void LinkAction(char letter) {
     Reached("LinkAction");
-    unbuiltCalls.back() += std::string(" ") + letter;
+    reachedCommands.back() += std::string(" ") + letter;
     exec::LinkAction(letter);
 }
 bool PullDownMenu(KeyPair& pair) {

@@ -6,7 +6,6 @@
 #include "core/core.h"
 #include "fileops/fileops.h"
 #include "panes/panes.h"
-#include "panes/panes.h"
 #include "screen/screen.h"
 #include "tree/tree.h"
 
@@ -19,13 +18,8 @@ using panes::EntryFileName;
 using panes::WithBackslash;
 
 namespace {
-
-int R() {
-    return scr::promptRow;
-}
-uint8_t Slot(int n) {
-    return scr::colours[size_t(n)];
-}
+using scr::R;
+using scr::Slot;
 
 std::string Padded(std::string text, size_t width) {
     if (text.size() > width) text.resize(width);

@@ -1,12 +1,11 @@
 // Exec, the DOS-prompt line, the DOS shell, XCOPY and the Link submenu: the
 // frame that leaves the panes for a child and comes back, and the command
 // lines each command hands to the command interpreter.
-#include "core/exec_commands.h"
+#include "core/core.h"
 
 #include <cctype>
 #include <optional>
 
-#include "core/core.h"
 #include "panes/panes.h"
 #include "platform/dos/command.h"
 #include "platform/dos/dos.h"
@@ -16,15 +15,11 @@
 namespace core::exec {
 
 namespace {
+using scr::R;
+using scr::Slot;
 
 using panes::ActivePane;
 
-int R() {
-    return scr::promptRow;
-}
-uint8_t Slot(int n) {
-    return scr::colours[n];
-}
 con::Console& Con() {
     return con::Current();
 }

@@ -14,6 +14,8 @@
 namespace core {
 
 namespace {
+using scr::R;
+using scr::Slot;
 
 using panes::ActivePane;
 using panes::pane;
@@ -79,12 +81,6 @@ enum : uint8_t {
 constexpr int ItemExec = 7;
 constexpr int ItemQuit = 11;
 
-int R() {
-    return scr::promptRow;
-}
-uint8_t Slot(int n) {
-    return scr::colours[n];
-}
 con::Console& Con() {
     return con::Current();
 }

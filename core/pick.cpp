@@ -1,7 +1,7 @@
 // The Pick command: the drive question on the prompt row, then the tree.
 #include <cctype>
 
-#include "core/pick.h"
+#include "core/core.h"
 #include "panes/panes.h"
 #include "platform/console/console.h"
 #include "screen/screen.h"

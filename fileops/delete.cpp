@@ -17,13 +17,9 @@ using panes::ActivePane;
 using panes::EntryFileName;
 
 namespace {
+using scr::R;
+using scr::Slot;
 
-int R() {
-    return scr::promptRow;
-}
-uint8_t Slot(int n) {
-    return scr::colours[size_t(n)];
-}
 void Centred(std::string_view text, uint8_t attr) {
     scr::WriteAt(1, R(), attr, scr::Centre(text, 80));
 }

@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "fileops/fileops.h"
-#include "fileops/fileops.h"
-#include "panes/panes.h"
 #include "panes/panes.h"
 #include "platform/console/console.h"
 #include "screen/screen.h"
@@ -19,15 +17,10 @@
 namespace fileops {
 
 namespace {
+using scr::R;
+using scr::Slot;
 
 using panes::view;
-
-int R() {
-    return scr::promptRow;
-}
-uint8_t Slot(int n) {
-    return scr::colours[size_t(n)];
-}
 
 std::string Border(char left, int inner, char right) {
     return std::string(1, left) + std::string(size_t(inner), '\xC4') + std::string(1, right);

@@ -9,6 +9,7 @@
 namespace menus {
 
 namespace {
+using scr::Slot;
 
 constexpr KeyPair Plain(char c) {
     return {uint8_t(c), ' '};
@@ -72,10 +73,6 @@ void DefaultDisableMouse() {
 
 con::Console& Con() {
     return con::Current();
-}
-
-uint8_t Slot(int n) {
-    return scr::colours[size_t(n)];
 }
 
 bool Monochrome() {

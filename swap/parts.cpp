@@ -81,86 +81,9 @@ bool GetEntry(Reader& r, panes::FileEntry& e) {
 }
 
 // ---- Saved screens ------------------------------------------------------------------------
-// The screen layer keeps its stack of saved screens to itself; what it
-// offers is save and restore. So the levels are taken by restoring them
-// one by one onto a screen no drawing ever makes (NUL characters, black on
-// black, everywhere) and reading the display: when a restore leaves that
-// screen as it was, the stack is empty. Saving them again in the reverse
-// order rebuilds the stack. The display is switched to its tallest mode
-// meanwhile, so that a level saved with more rows than the current mode
-// shows is taken whole; its own row count is where the unchanged rows
-// begin.
-
-constexpr con::Cell Blank{0, 0};
-
-struct Display {
-    std::vector<con::Cell> cells;
-    int rows;
-    int column, row;
-};
-
-Display TakeDisplay() {
-    con::Console& c = con::Current();
-    Display d{c.SaveCells(), c.Rows(), c.CursorColumn(), c.CursorRow()};
-    c.SetTallMode(true);
-    return d;
-}
-
-void GiveDisplay(const Display& d) {
-    con::Console& c = con::Current();
-    if (c.Rows() != d.rows) c.SetTallMode(d.rows > 25);
-    c.RestoreCells(d.cells);
-    c.SetCursor(d.column, d.row);
-}
-
-// Rows a level was saved with: the fewest of the text modes' row counts
-// beyond which everything is still the blank screen.
-std::vector<con::Cell> Trimmed(std::vector<con::Cell> cells) {
-    size_t shown = cells.size() / con::Columns;
-    for (size_t rows : {size_t(25), size_t(43), size_t(50)}) {
-        if (rows >= shown) break;
-        bool blankBeyond = std::all_of(cells.begin() + long(rows * con::Columns), cells.end(),
-                                       [](const con::Cell& x) { return x == Blank; });
-        if (blankBeyond) {
-            cells.resize(rows * con::Columns);
-            break;
-        }
-    }
-    return cells;
-}
-
-// Takes every level off the stack, the innermost first.
-std::vector<std::vector<con::Cell>> PopLevels() {
-    con::Console& c = con::Current();
-    std::vector<std::vector<con::Cell>> levels;
-    const std::vector<con::Cell> blank(size_t(c.Rows() * con::Columns), Blank);
-    for (;;) {
-        c.RestoreCells(blank);
-        scr::RestoreScreen();
-        std::vector<con::Cell> got = c.SaveCells();
-        if (got == blank) break;
-        levels.push_back(Trimmed(std::move(got)));
-    }
-    return levels;
-}
-
-// Puts levels back, given innermost first.
-void PushLevels(const std::vector<std::vector<con::Cell>>& levels) {
-    con::Console& c = con::Current();
-    for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
-        // Saved in the mode it was taken in, so it keeps its own size.
-        int rows = int(it->size() / con::Columns);
-        if (c.Rows() != rows) c.SetTallMode(rows > 25);
-        c.RestoreCells(*it);
-        scr::SaveScreen();
-    }
-}
 
 void SaveScreens(std::string& out) {
-    Display d = TakeDisplay();
-    auto levels = PopLevels();
-    PushLevels(levels);
-    GiveDisplay(d);
+    const auto levels = scr::SavedScreens();
     if (levels.empty()) return;
     PutU32(out, uint32_t(levels.size()));
     for (const auto& level : levels) {
@@ -173,9 +96,7 @@ void SaveScreens(std::string& out) {
 }
 
 void ReleaseScreens() {
-    Display d = TakeDisplay();
-    PopLevels();
-    GiveDisplay(d);
+    scr::SetSavedScreens({});
 }
 
 bool RestoreScreens(std::string_view in) {
@@ -196,9 +117,7 @@ bool RestoreScreens(std::string_view in) {
         levels.push_back(std::move(level));
     }
     if (!r.AtEnd()) return false;
-    Display d = TakeDisplay();
-    PushLevels(levels);
-    GiveDisplay(d);
+    scr::SetSavedScreens(std::move(levels));
     return true;
 }
 

@@ -10,6 +10,7 @@
 namespace tree {
 
 namespace {
+using scr::Slot;
 
 struct HelpLine {
     int row;
@@ -63,10 +64,6 @@ constexpr HelpLine ControlKeys[] = {
     {16, 3, " Alt-T - Tag dups.     G:'Goto' file."},
     {17, 3, " Alt-I - Invert tags.  I:Invert sort."},
 };
-
-uint8_t Slot(int n) {
-    return scr::colours[size_t(n)];
-}
 
 bool UserModified() {
     std::string_view v = panes::settings.version.view();

@@ -71,6 +71,46 @@ void TreeTable::Release() {
     treeCount = 0;
 }
 
+// Count and depth as two bytes each, then each entry as a length byte and
+// its characters.
+void SaveTable(std::string& out) {
+    if (table.treeCount <= 0) return;
+    for (int16_t v : {table.treeCount, table.treeDepth}) {
+        out += char(v & 0xFF);
+        out += char((v >> 8) & 0xFF);
+    }
+    for (int i = 1; i <= table.treeCount; ++i) {
+        out += char(table[i].size());
+        out.append(table[i].view());
+    }
+}
+
+bool RestoreTable(std::string_view in) {
+    table.Release();
+    if (in.empty()) return true;
+    if (in.size() < 4) return false;
+    const auto word = [&](size_t at) {
+        return int16_t(uint8_t(in[at]) | (uint8_t(in[at + 1]) << 8));
+    };
+    const int16_t count = word(0), depth = word(2);
+    if (count < 1 || count > MaxEntries) return false;
+    size_t pos = 4;
+    for (int i = 1; i <= count; ++i) {
+        if (pos >= in.size()) break;
+        const size_t n = uint8_t(in[pos++]);
+        if (n > TreeEntry::capacity || n > in.size() - pos) break;
+        table.entries[size_t(i)] = std::make_unique<TreeEntry>(in.substr(pos, n));
+        pos += n;
+        if (i == count && pos == in.size()) {
+            table.treeCount = count;
+            table.treeDepth = depth;
+            return true;
+        }
+    }
+    table.Release();
+    return false;
+}
+
 // ---- Pure rules ------------------------------------------------------------
 
 std::string_view EntryPath(const TreeEntry& e) {

@@ -54,6 +54,12 @@ extern TreeTable table;
 // removed on its drive); cleared by every ShowTree.
 extern uint8_t treeStale;
 
+// The table as bytes and back, for the swapping executor, which puts it on
+// disk while a child program runs. RestoreTable answers false (and leaves
+// the table empty) when the bytes are not a table SaveTable wrote.
+void SaveTable(std::string& out);
+bool RestoreTable(std::string_view in);
+
 // Allocation of tree entries; a test may replace it to refuse entries.
 // Returns nullptr when no memory is left.
 extern std::unique_ptr<TreeEntry> (*allocateTreeEntry)();

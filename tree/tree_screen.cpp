@@ -11,15 +11,11 @@
 namespace tree {
 
 namespace {
+using scr::R;
+using scr::Slot;
 
 using panes::view;
 
-int R() {
-    return scr::promptRow;
-}
-uint8_t Slot(int n) {
-    return scr::colours[size_t(n)];
-}
 con::Console& Con() {
     return con::Current();
 }

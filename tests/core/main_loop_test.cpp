@@ -70,7 +70,7 @@ TEST_F(MainLoop, EnterByKindOfEntry) {
         {"TOOL.EXE", "ExecCommand", "C:\\"},
     };
     for (const auto& c : cases) {
-        core::unbuiltCalls.clear();
+        core::reachedCommands.clear();
         ASSERT_TRUE(Start());
         panes::Pane& p = Left();
         int i = 1;
@@ -80,7 +80,7 @@ TEST_F(MainLoop, EnterByKindOfEntry) {
         p.cursor = static_cast<int16_t>(i);
         console.Key(con::KeyEnter);
         Run();
-        EXPECT_EQ(core::unbuiltCalls.empty() ? "" : core::unbuiltCalls.front(), c.call) << c.entry;
+        EXPECT_EQ(core::reachedCommands.empty() ? "" : core::reachedCommands.front(), c.call) << c.entry;
         EXPECT_EQ(Left().path.view(), c.leftPath) << c.entry;
     }
 }
@@ -245,7 +245,7 @@ TEST_F(MainLoop, NoviceModeRefusesAttributesAndTheShell) {
     console.Key(con::KeyShiftF(5));
     console.Key(con::CtrlKey('S'));
     Run();
-    EXPECT_TRUE(core::unbuiltCalls.empty());
+    EXPECT_TRUE(core::reachedCommands.empty());
     int refusals = 0;
     for (const auto& m : messages)
         if (m.find("Sorry... that feature not available at the ZELMAR Novice user level.") !=
@@ -262,7 +262,7 @@ TEST_F(MainLoop, NoviceModeRefusesAttributesAndTheShell) {
     console.Key(con::KeyShiftF(5));
     console.Key(con::CtrlKey('S'));
     Run();
-    EXPECT_EQ(core::unbuiltCalls, (std::vector<std::string>{"DosShell"}));
+    EXPECT_EQ(core::reachedCommands, (std::vector<std::string>{"DosShell"}));
     EXPECT_EQ(panes::pane[1][1].attr & dos::AttrReadOnly, dos::AttrReadOnly);
 }
 
@@ -430,7 +430,7 @@ TEST_F(MainLoop, UnknownKeysAndRightClicksOnlyResetTheMenu) {
     console.Type("z");
     console.Type("x");
     Run();
-    EXPECT_TRUE(core::unbuiltCalls.empty()) << ::testing::PrintToString(core::unbuiltCalls);
+    EXPECT_TRUE(core::reachedCommands.empty()) << ::testing::PrintToString(core::reachedCommands);
 }
 
 TEST_F(MainLoop, CommandsOfOtherPartsAreReached) {
@@ -460,15 +460,15 @@ TEST_F(MainLoop, CommandsOfOtherPartsAreReached) {
     // "?text": a built command, known by what it asks; otherwise the name of
     // a command whose subsystem is not in the program yet.
     for (const auto& c : cases) {
-        core::unbuiltCalls.clear();
+        core::reachedCommands.clear();
         asked.clear();
         console.Key(c.key);
         Run();
         if (c.call[0] == '?') {
             EXPECT_TRUE(Asked(c.call.substr(1))) << c.call << ::testing::PrintToString(asked);
         } else {
-            ASSERT_FALSE(core::unbuiltCalls.empty()) << c.call;
-            EXPECT_EQ(core::unbuiltCalls.front(), c.call);
+            ASSERT_FALSE(core::reachedCommands.empty()) << c.call;
+            EXPECT_EQ(core::reachedCommands.front(), c.call);
         }
     }
 }

@@ -65,7 +65,7 @@ TEST_F(Mouse, ClicksOnTheBottomMenuAndTheTopRows) {
     };
     WatchPrompts();
     for (const auto& c : cases) {
-        core::unbuiltCalls.clear();
+        core::reachedCommands.clear();
         asked.clear();
         ASSERT_TRUE(Start({"c:\\", "d"}));
         console.MoveTo(c.column, c.row);
@@ -74,7 +74,7 @@ TEST_F(Mouse, ClicksOnTheBottomMenuAndTheTopRows) {
         if (!c.call.empty() && c.call[0] == '?')
             EXPECT_TRUE(Asked(c.call.substr(1))) << c.call << ::testing::PrintToString(asked);
         else
-            EXPECT_EQ(core::unbuiltCalls.empty() ? "" : core::unbuiltCalls.front(), c.call)
+            EXPECT_EQ(core::reachedCommands.empty() ? "" : core::reachedCommands.front(), c.call)
                 << c.column << "," << c.row;
     }
 }

@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         scope_ = std::make_unique<con::ScopedConsole>(console);
         unsetenv("ZMPATH");
-        core::unbuiltCalls.clear();
+        core::reachedCommands.clear();
         console.SetMousePresent(true);
         // Children started by a command never reach the terminal in tests.
         swap::childOptions.input = swap::childOptions.output = "/dev/null";
@@ -74,7 +74,7 @@ protected:
         return d;
     }
     bool Called(const std::string& name) const {
-        for (const auto& c : core::unbuiltCalls)
+        for (const auto& c : core::reachedCommands)
             if (c == name) return true;
         return false;
     }

@@ -2,7 +2,7 @@
 // driven through zelmar's main loop on temporary drives, with small host
 // scripts as the programs and /bin/sh as the interpreter. The scripts write
 // what they received into the captured output.
-#include "core/exec_commands.h"
+#include "core/core.h"
 #include "core/zelmar_fixture.h"
 
 #include <sys/stat.h>

@@ -42,7 +42,7 @@ TEST_F(MenusInZelmar, ChosenItemsRunAsTheirKeys) {
     for (const Case& c : cases) {
         drives.drive('C').file("A.TXT", "aaaa").file("B.TXT", "b");
         ASSERT_TRUE(Start());
-        core::unbuiltCalls.clear();
+        core::reachedCommands.clear();
         messages.clear();
         asked.clear();
         WatchMessages();
@@ -55,8 +55,8 @@ TEST_F(MenusInZelmar, ChosenItemsRunAsTheirKeys) {
         } else if (!c.call.empty() && c.call[0] == '?') {
             EXPECT_TRUE(Asked(c.call.substr(1))) << where << ::testing::PrintToString(asked);
         } else if (!c.call.empty()) {
-            ASSERT_FALSE(core::unbuiltCalls.empty()) << where;
-            EXPECT_EQ(core::unbuiltCalls.front(), c.call) << where;
+            ASSERT_FALSE(core::reachedCommands.empty()) << where;
+            EXPECT_EQ(core::reachedCommands.front(), c.call) << where;
         }
         if (c.sortKey >= 0) {
             EXPECT_EQ(panes::view.sortKey, c.sortKey) << where;

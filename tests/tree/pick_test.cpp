@@ -1,6 +1,6 @@
 // The Pick command: the drive question, the tree of the chosen drive, and
 // the way back to the active pane's directory.
-#include "core/pick.h"
+#include "core/core.h"
 #include "tree_fixture.h"
 
 using namespace treeTest;

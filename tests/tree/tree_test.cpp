@@ -117,6 +117,30 @@ TEST_F(Tree, DirectorySortsBeforeANameWithAPoint) {
                          }));
 }
 
+// While a child program runs the table lives in the memory file: its bytes
+// bring back the same table, and bytes it did not write leave none.
+TEST_F(Tree, TableSurvivesItsSavedForm) {
+    drives.drive('C').dir("A.B").dir("A/X").dir("B");
+    Apply();
+    ASSERT_TRUE(tree::ScanDrive('C'));
+    const std::vector<std::string> before = Entries();
+    const int16_t depth = tree::table.treeDepth;
+    std::string saved;
+    tree::SaveTable(saved);
+    tree::table.Release();
+    ASSERT_TRUE(tree::RestoreTable(saved));
+    EXPECT_EQ(Entries(), before);
+    EXPECT_EQ(tree::table.treeDepth, depth);
+
+    for (const std::string& broken :
+         std::vector<std::string>{saved.substr(0, saved.size() - 1), saved + "x", "\x01"}) {
+        EXPECT_FALSE(tree::RestoreTable(broken));
+        EXPECT_EQ(tree::table.treeCount, 0);
+    }
+    EXPECT_TRUE(tree::RestoreTable(""));
+    EXPECT_EQ(tree::table.treeCount, 0);
+}
+
 TEST_F(Tree, LineCharactersOfADeeperTree) {
     // C:\ A (P (Q), R), Z (Y): bars continue only while a later sibling follows.
     drives.drive('C').dir("A/P/Q").dir("A/R").dir("Z/Y");

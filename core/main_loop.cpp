@@ -305,7 +305,7 @@ bool ConfirmQuit() {
     scr::SaveScreen();
     const std::string line(40, '\xC4');
     scr::WriteAt(19, 8, Slot(1), "\xDA" + line + "\xBF");
-    scr::WriteAt(19, 9, Slot(1), "\xB3  Quit Zelmar and return to DOS?  [Y]/N  \xB3");
+    scr::WriteAt(19, 9, Slot(1), "\xB3  Quit Zelmar and return to DOS?  [Y]/N \xB3");
     scr::WriteAt(19, 10, Slot(1), "\xC0" + line + "\xD9");
     const bool yes = scr::AskYesNo(true);
     scr::RestoreScreen();

@@ -161,7 +161,10 @@ TEST_F(MainLoop, QexitAsksAndNoKeepsRunning) {
     ASSERT_TRUE(Start());
     bool boxSeen = false;
     console.onInput = [&](con::HeadlessConsole& c) {
-        if (c.Line(9).find("Quit Zelmar and return to DOS?  [Y]/N") != std::string::npos)
+        // Three rows of 42 characters from column 19, frame and text aligned.
+        if (c.Line(9).substr(18, 42) == "\xB3  Quit Zelmar and return to DOS?  [Y]/N \xB3" &&
+            c.Line(8).substr(18, 42) == "\xDA" + std::string(40, '\xC4') + "\xBF" &&
+            c.Line(10).substr(18, 42) == "\xC0" + std::string(40, '\xC4') + "\xD9")
             boxSeen = true;
     };
     console.Key(con::KeyEsc);

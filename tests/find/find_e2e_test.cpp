@@ -59,7 +59,7 @@ TEST_F(FindRun, ListsTheWholeDriveDepthFirstWithTheLabel) {
     ASSERT_EQ(lines.size(), 7u) << r.out;
     EXPECT_EQ(lines[0] + "\n" + lines[1] + "\n", Header);
     EXPECT_EQ(lines[2], "A       .BAT       5 060193 10:00 C:\\DOS\\SUB");
-    EXPECT_EQ(lines[3], "README           120 1231101 23:59 C:\\DOS");
+    EXPECT_EQ(lines[3], "README           120 123101 23:59 C:\\DOS");
     // The root's two entries: the file and the label, in the drive's order.
     std::vector<std::string> root = {lines[4], lines[5]};
     std::sort(root.begin(), root.end());

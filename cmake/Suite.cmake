@@ -3,6 +3,8 @@
 function(zm_library name)
     file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
     list(FILTER _src EXCLUDE REGEX "/${name}/main\\.cpp$")
+    # Stand-ins for outside programs are programs of their own.
+    list(FILTER _src EXCLUDE REGEX "/${name}/standins/")
     if(_src)
         add_library(zm_${name} STATIC ${_src})
         set(_scope PUBLIC)

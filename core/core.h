@@ -104,6 +104,11 @@ bool DriveCheck();
 // level...." on the prompt row for 2 seconds.
 void NoviceRefusal();
 
+// The Pick command (bottom-menu item 8): asks for a drive and opens its
+// directory tree, which shows the chosen directory in the active pane.
+// Defined in core/pick.cpp.
+void PickFromTree();
+
 // ---- Inline commands on the active pane ------------------------------------------
 // Directories (make, remove, show in a pane, parent), attributes, time
 // stamps, the file mask, rename, the volume label, and the move. Each starts
@@ -171,7 +176,6 @@ extern void (*treeOutOfDate)(char drive);
 // nothing there; plugging one in means calling its subsystem from its body.
 
 void TagDuplicatesCommand();      // Alt-T
-void MultiDiskFill();             // item 2 onto a diskette that is too small
 void ExecCommand();               // item 7
 void PickCommand();               // item 8
 void LinkMenu();                  // item 9
@@ -186,8 +190,35 @@ void DosShell();                  // Ctrl-S
 void XcopyCommand();              // Ctrl-X
 void PrinterMenu();               // Ctrl-P
 
-// The commands above that were asked for while their subsystem is missing,
-// by name, in order (the attribute code or link letter after a space).
-extern std::vector<std::string> unbuiltCalls;
+// The commands above that start other programs, by name, in the order the
+// dispatch reached them (the link letter after a space).
+extern std::vector<std::string> reachedCommands;
 
 } // namespace core
+
+// ---- Running other programs (core/exec_commands.cpp) ------------------------------
+// Exec, the DOS-prompt line (Ctrl-E), the DOS shell (Ctrl-S), XCOPY (Ctrl-X)
+// and the Link submenu with its viewer, editor, print spooler, UNDELETE and
+// finder. Every child gets a DOS command line run by the command interpreter
+// of the DOS layer (through the swapping executor or the plain call); nothing
+// here builds a host shell line.
+
+namespace core::exec {
+
+void Exec();                  // item 7, and Enter on an .EXE, .COM or .BAT entry
+void DosPromptLine();         // Ctrl-E
+void DosShell();              // Ctrl-S (the caller has refused it in novice mode)
+void Xcopy();                 // Ctrl-X (the caller has found XCOPY.EXE and a right pane)
+void LinkMenu();              // item 9
+void LinkAction(char letter); // S, E, P, U or F: the Link action itself
+
+// Runs a line the way Exec, the DOS-prompt line and the shell do: through
+// the swapping executor when the SWP default is set (the plain call when it
+// refuses), else through the plain call. The result to report.
+int RunSwappedOrPlain(std::string_view line);
+
+// The Link submenu's meaning of a left click on its prompt row: the key it
+// stands for, or 0 for a column that has none.
+char LinkClickKey(int column);
+
+} // namespace core::exec

@@ -6,25 +6,20 @@
 #include "core/core.h"
 #include "fileops/fileops.h"
 #include "panes/panes.h"
-#include "panes/panes.h"
 #include "screen/screen.h"
+#include "tree/tree.h"
 
 namespace core {
 
-void (*treeOutOfDate)(char drive) = nullptr;
+void (*treeOutOfDate)(char drive) = tree::MarkTreeOutOfDate;
 
 using panes::ActivePane;
 using panes::EntryFileName;
 using panes::WithBackslash;
 
 namespace {
-
-int R() {
-    return scr::promptRow;
-}
-uint8_t Slot(int n) {
-    return scr::colours[size_t(n)];
-}
+using scr::R;
+using scr::Slot;
 
 std::string Padded(std::string text, size_t width) {
     if (text.size() > width) text.resize(width);

@@ -14,6 +14,8 @@
 namespace core {
 
 namespace {
+using scr::R;
+using scr::Slot;
 
 using panes::ActivePane;
 using panes::pane;
@@ -79,12 +81,6 @@ enum : uint8_t {
 constexpr int ItemExec = 7;
 constexpr int ItemQuit = 11;
 
-int R() {
-    return scr::promptRow;
-}
-uint8_t Slot(int n) {
-    return scr::colours[n];
-}
 con::Console& Con() {
     return con::Current();
 }
@@ -309,36 +305,12 @@ bool ConfirmQuit() {
     scr::SaveScreen();
     const std::string line(40, '\xC4');
     scr::WriteAt(19, 8, Slot(1), "\xDA" + line + "\xBF");
-    scr::WriteAt(19, 9, Slot(1), "\xB3  Quit Zelmar and return to DOS?  [Y]/N  \xB3");
+    scr::WriteAt(19, 9, Slot(1), "\xB3  Quit Zelmar and return to DOS?  [Y]/N \xB3");
     scr::WriteAt(19, 10, Slot(1), "\xC0" + line + "\xD9");
     const bool yes = scr::AskYesNo(true);
     scr::RestoreScreen();
     if (!yes) view.menuItem = 1;
     return yes;
-}
-
-// ---- Copy, the one menu item with a decision of its own ----------------------------
-
-void CopyItem() {
-    panes::Pane& active = ActivePane();
-    if (active.count == 0) return;
-    const panes::Pane& other = panes::OtherPane();
-    const bool toDiskette = !other.path.empty() && (other.path[0] == 'A' || other.path[0] == 'B');
-    if (toDiskette && other.freeK - 3 < active.taggedK && panes::TaggedFitOnOtherSide()) {
-        if (view.invertSort) panes::ReverseFiles();
-        MultiDiskFill();
-        if (view.invertSort) panes::ReverseFiles();
-        return;
-    }
-    // The copy re-reads the other side unless it stopped early; only a fresh
-    // list needs the inverted order put back.
-    const int32_t reads = other.reads;
-    fileops::CopyCommand();
-    if (view.invertSort && other.reads != reads) {
-        view.activeSide = static_cast<int16_t>(panes::OtherSide());
-        panes::ReverseFiles();
-        view.activeSide = static_cast<int16_t>(panes::OtherSide());
-    }
 }
 
 // ---- The code table -----------------------------------------------------------------
@@ -644,7 +616,7 @@ bool RunMenuItem(int item) {
         UnTagAll();
         break;
     case 2:
-        CopyItem();
+        fileops::CopyItem();
         break;
     case 3:
         MoveCommand();

@@ -3,7 +3,6 @@
 #include "core/core.h"
 #include "fileops/fileops.h"
 #include "panes/panes.h"
-#include "panes/panes.h"
 #include "screen/screen.h"
 
 namespace core {
@@ -14,13 +13,9 @@ using panes::OtherPane;
 using panes::WithBackslash;
 
 namespace {
+using scr::R;
+using scr::Slot;
 
-int R() {
-    return scr::promptRow;
-}
-uint8_t Slot(int n) {
-    return scr::colours[size_t(n)];
-}
 std::string Line80(std::string text) {
     if (text.size() > 80) text.resize(80);
     text.resize(80, ' ');

@@ -9,6 +9,8 @@
 #include "panes/panes.h"
 #include "platform/dos/dos.h"
 #include "screen/screen.h"
+#include "swap/swap.h"
+#include "tree/tree.h"
 
 namespace core {
 
@@ -209,6 +211,11 @@ bool StartUp(const std::vector<std::string>& args, const config::Defaults& fromF
     }
     scr::workDir = start.workDir.str();
 
+    // Every child program gets the terminal for the time it runs; the tree
+    // table goes to the memory file with the panes while it does.
+    swap::InstallChildHooks();
+    swap::AddSwappable(
+        {"directory tree", tree::SaveTable, [] { tree::table.Release(); }, tree::RestoreTable});
     SetupMouse();
 
     const CommandLine cl = ParseCommandLine(args);

@@ -5,7 +5,6 @@
 
 #include "fileops/fileops.h"
 #include "panes/panes.h"
-#include "panes/panes.h"
 #include "screen/screen.h"
 
 namespace fileops {
@@ -16,13 +15,8 @@ using panes::OtherPane;
 using panes::WithBackslash;
 
 namespace {
-
-int R() {
-    return scr::promptRow;
-}
-uint8_t Slot(int n) {
-    return scr::colours[size_t(n)];
-}
+using scr::R;
+using scr::Slot;
 
 void Centred(std::string_view text) {
     scr::WriteAt(1, R(), Slot(1), scr::Centre(text, 80));

@@ -3,9 +3,9 @@
 // write-protection test on the diskette drives.
 #include "fileops/fileops.h"
 #include "panes/panes.h"
-#include "panes/panes.h"
 #include "platform/dos/command.h"
 #include "screen/screen.h"
+#include "swap/swap.h"
 
 namespace fileops {
 
@@ -17,13 +17,9 @@ using panes::ActivePane;
 using panes::EntryFileName;
 
 namespace {
+using scr::R;
+using scr::Slot;
 
-int R() {
-    return scr::promptRow;
-}
-uint8_t Slot(int n) {
-    return scr::colours[size_t(n)];
-}
 void Centred(std::string_view text, uint8_t attr) {
     scr::WriteAt(1, R(), attr, scr::Centre(text, 80));
 }
@@ -78,8 +74,12 @@ void DeleteDirectory(Run& run, const std::string& fullPath) {
     scr::SaveScreen();
     scr::SetColour(Slot(5));
     scr::ClearScreen();
-    runCommandLine("ZMDELDIR " + fullPath);
-    scr::WaitAfterProgram();
+    {
+        // The utility's report must stay readable under the key wait.
+        swap::HoldTerminal hold;
+        runCommandLine("ZMDELDIR " + fullPath);
+        scr::WaitAfterProgram();
+    }
     panes::ChangeDirectory(ActivePane().path.view());
     scr::RestoreScreen();
     run.anythingDeleted = true;

@@ -30,7 +30,10 @@ std::string FoundLine(std::string_view name, int32_t size, uint16_t date, uint16
     std::size_t dot = name.find('.');
     std::string base(name.substr(0, dot));
     std::string ext(dot == std::string_view::npos ? std::string_view() : name.substr(dot));
-    int year = 1980 + (date >> 9) - 1900;
+    // Two digits of the year, as the date column is wide: years after 1999
+    // would otherwise show as 100 and more and push the line out of its
+    // columns.
+    int year = (1980 + (date >> 9)) % 100;
     int month = (date >> 5) & 0x0F;
     int day = date & 0x1F;
     int hour = time >> 11;

@@ -10,15 +10,11 @@
 namespace panes {
 
 namespace {
+using scr::R;
+using scr::Slot;
 
 constexpr int PaneWidth = 38;
 
-int R() {
-    return scr::promptRow;
-}
-uint8_t Slot(int n) {
-    return scr::colours[n];
-}
 int ListRows() {
     return R() - 4;
 }

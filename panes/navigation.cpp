@@ -11,13 +11,9 @@
 namespace panes {
 
 namespace {
+using scr::R;
+using scr::Slot;
 
-int R() {
-    return scr::promptRow;
-}
-uint8_t Slot(int n) {
-    return scr::colours[n];
-}
 int ListRows() {
     return R() - 4;
 }

@@ -19,13 +19,8 @@ uint8_t fillMode = 0;
 uint8_t scopeCancelled = 0;
 
 namespace {
-
-int R() {
-    return scr::promptRow;
-}
-uint8_t Slot(int n) {
-    return scr::colours[size_t(n)];
-}
+using scr::R;
+using scr::Slot;
 
 struct VerbRow {
     int item;

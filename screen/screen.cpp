@@ -111,6 +111,20 @@ void SaveScreen() {
     SetVideoEnable(true);
 }
 
+std::vector<std::vector<con::Cell>> SavedScreens() {
+    return {savedScreens.begin(), savedScreens.begin() + savedLevels};
+}
+
+void SetSavedScreens(std::vector<std::vector<con::Cell>> levels) {
+    for (auto& buffer : savedScreens)
+        buffer.clear();
+    savedLevels = 0;
+    for (auto& level : levels) {
+        if (savedLevels >= MaxSavedScreens) break;
+        savedScreens[size_t(savedLevels++)] = std::move(level);
+    }
+}
+
 void RestoreScreen() {
     // A refused fourth save is not counted, so its restore gives back the
     // third level early and the outermost restore finds nothing left.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console/console.h"
 
@@ -25,6 +26,14 @@ extern bool editEscaped;
 extern int promptRow;
 // The work directory ("<NONE>" when none), used by ForgetTreeFile.
 extern std::string workDir;
+// The prompt row and colour slot n, as every screen's rows and colours are
+// named.
+inline int R() {
+    return promptRow;
+}
+inline uint8_t Slot(int n) {
+    return colours[size_t(n)];
+}
 // Whether the mouse is in use (set by SetupMouse).
 extern bool mouseActive;
 // Redraws the bottom menu with item 1 selected; installed by the panes
@@ -49,6 +58,10 @@ void ClearScreen();
 
 void SaveScreen();
 void RestoreScreen();
+// The saved levels as they stand, outermost first, and putting a stack back
+// (the swapping executor keeps them on disk while a child program runs).
+std::vector<std::vector<con::Cell>> SavedScreens();
+void SetSavedScreens(std::vector<std::vector<con::Cell>> levels);
 
 // ---- Input ---------------------------------------------------------------
 

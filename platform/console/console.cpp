@@ -147,14 +147,22 @@ bool Console::WaitInput(int timeoutMs) {
 }
 
 void Console::DrainKeys() {
-    Poll(0);
-    keys_.clear();
+    // A device stops reading at a full buffer; what it left is typed ahead too.
+    bool full;
+    do {
+        Poll(0);
+        full = KeyBufferFull();
+        keys_.clear();
+    } while (full);
 }
 
 void Console::PushKey(uint16_t key) {
-    // The BIOS buffer holds 15 keys; a flood of typed-ahead keys is cut there
-    // too, so a held key cannot run far ahead of the screen.
-    if (keys_.size() < 15) keys_.push_back(key);
+    // The BIOS buffer holds 15 keys.
+    if (!KeyBufferFull()) keys_.push_back(key);
+}
+
+bool Console::KeyBufferFull() const {
+    return keys_.size() >= 15;
 }
 
 // ---- Mouse ---------------------------------------------------------------------

@@ -315,6 +315,8 @@ protected:
     virtual void MouseModeChanged() {}
 
     void PushKey(uint16_t key);
+    // The BIOS buffer is full: a device leaves further input unread for now.
+    bool KeyBufferFull() const;
     void FeedMouse(const MouseReport& report);
     void SetVideoModeByte(uint8_t mode) { mode_ = mode; }
     // The cells as the terminal should show them: the buffer with the

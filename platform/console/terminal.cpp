@@ -260,6 +260,10 @@ private:
             uint64_t now = MonotonicMs();
             bool got = false;
             for (;;) {
+                // A pasted line arrives all at once: what does not fit the
+                // buffer stays in the reader until the program has taken
+                // keys, instead of being cut at the 15th.
+                if (KeyBufferFull()) return;
                 DecodeResult r = reader_.Next(now);
                 if (r.kind == Decoded::Key)
                     PushKey(r.key);

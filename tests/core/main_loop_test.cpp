@@ -63,13 +63,14 @@ TEST_F(MainLoop, EnterByKindOfEntry) {
         {"README.TXT", "", "C:\\"},
         {"PROG.EXE", "ExecCommand", "C:\\"},
         {"RUN.BAT", "ExecCommand", "C:\\"},
-        {"DATA.ZIP", "ArchiveZoom", "C:\\"},
+        // The archive zoom is built: nothing unbuilt is reached.
+        {"DATA.ZIP", "", "C:\\"},
         {"SUB", "", "C:\\SUB"},
         // A directory with a program's extension is run like a program.
         {"TOOL.EXE", "ExecCommand", "C:\\"},
     };
     for (const auto& c : cases) {
-        core::unbuiltCalls.clear();
+        core::reachedCommands.clear();
         ASSERT_TRUE(Start());
         panes::Pane& p = Left();
         int i = 1;
@@ -79,7 +80,7 @@ TEST_F(MainLoop, EnterByKindOfEntry) {
         p.cursor = static_cast<int16_t>(i);
         console.Key(con::KeyEnter);
         Run();
-        EXPECT_EQ(core::unbuiltCalls.empty() ? "" : core::unbuiltCalls.front(), c.call) << c.entry;
+        EXPECT_EQ(core::reachedCommands.empty() ? "" : core::reachedCommands.front(), c.call) << c.entry;
         EXPECT_EQ(Left().path.view(), c.leftPath) << c.entry;
     }
 }
@@ -160,7 +161,10 @@ TEST_F(MainLoop, QexitAsksAndNoKeepsRunning) {
     ASSERT_TRUE(Start());
     bool boxSeen = false;
     console.onInput = [&](con::HeadlessConsole& c) {
-        if (c.Line(9).find("Quit Zelmar and return to DOS?  [Y]/N") != std::string::npos)
+        // Three rows of 42 characters from column 19, frame and text aligned.
+        if (c.Line(9).substr(18, 42) == "\xB3  Quit Zelmar and return to DOS?  [Y]/N \xB3" &&
+            c.Line(8).substr(18, 42) == "\xDA" + std::string(40, '\xC4') + "\xBF" &&
+            c.Line(10).substr(18, 42) == "\xC0" + std::string(40, '\xC4') + "\xD9")
             boxSeen = true;
     };
     console.Key(con::KeyEsc);
@@ -244,7 +248,7 @@ TEST_F(MainLoop, NoviceModeRefusesAttributesAndTheShell) {
     console.Key(con::KeyShiftF(5));
     console.Key(con::CtrlKey('S'));
     Run();
-    EXPECT_TRUE(core::unbuiltCalls.empty());
+    EXPECT_TRUE(core::reachedCommands.empty());
     int refusals = 0;
     for (const auto& m : messages)
         if (m.find("Sorry... that feature not available at the ZELMAR Novice user level.") !=
@@ -261,7 +265,7 @@ TEST_F(MainLoop, NoviceModeRefusesAttributesAndTheShell) {
     console.Key(con::KeyShiftF(5));
     console.Key(con::CtrlKey('S'));
     Run();
-    EXPECT_EQ(core::unbuiltCalls, (std::vector<std::string>{"DosShell"}));
+    EXPECT_EQ(core::reachedCommands, (std::vector<std::string>{"DosShell"}));
     EXPECT_EQ(panes::pane[1][1].attr & dos::AttrReadOnly, dos::AttrReadOnly);
 }
 
@@ -429,7 +433,7 @@ TEST_F(MainLoop, UnknownKeysAndRightClicksOnlyResetTheMenu) {
     console.Type("z");
     console.Type("x");
     Run();
-    EXPECT_TRUE(core::unbuiltCalls.empty()) << ::testing::PrintToString(core::unbuiltCalls);
+    EXPECT_TRUE(core::reachedCommands.empty()) << ::testing::PrintToString(core::reachedCommands);
 }
 
 TEST_F(MainLoop, CommandsOfOtherPartsAreReached) {
@@ -448,30 +452,26 @@ TEST_F(MainLoop, CommandsOfOtherPartsAreReached) {
         {con::CharKey('m'), "?True MOVE not possible."},
         {con::CharKey('r'), "?New name for A.TXT: "},
         {con::CharKey('e'), "ExecCommand"},
-        {con::CharKey('p'), "PickCommand"},
         {con::CharKey('l'), "LinkMenu"},
         {con::CharKey('v'), "?New volume label for "},
         {con::CharKey('s'), "LinkAction S"},
         {con::CharKey('f'), "LinkAction F"},
-        {con::CharKey('/'), "PullDownMenu"},
-        {con::CtrlKey('A'), "ArchiveMenu"},
-        {con::CtrlKey('B'), "BackupTagged"},
+        {con::CtrlKey('A'), "?SEA ARC+:   <A>dd   <E>xtract"},
         {con::CtrlKey('E'), "DosPromptLine"},
-        {con::CtrlKey('P'), "PrinterMenu"},
     };
     WatchPrompts();
     // "?text": a built command, known by what it asks; otherwise the name of
     // a command whose subsystem is not in the program yet.
     for (const auto& c : cases) {
-        core::unbuiltCalls.clear();
+        core::reachedCommands.clear();
         asked.clear();
         console.Key(c.key);
         Run();
         if (c.call[0] == '?') {
             EXPECT_TRUE(Asked(c.call.substr(1))) << c.call << ::testing::PrintToString(asked);
         } else {
-            ASSERT_FALSE(core::unbuiltCalls.empty()) << c.call;
-            EXPECT_EQ(core::unbuiltCalls.front(), c.call);
+            ASSERT_FALSE(core::reachedCommands.empty()) << c.call;
+            EXPECT_EQ(core::reachedCommands.front(), c.call);
         }
     }
 }

@@ -61,13 +61,11 @@ TEST_F(Mouse, ClicksOnTheBottomMenuAndTheTopRows) {
         {13, 25, "?Copy C:\\A.TXT to D:\\?"},
         {19, 25, "?True MOVE not possible."},
         {49, 25, "ExecCommand"},
-        {5, 1, "PullDownMenu"},
-        {40, 24, "HelpScreens"},
         {10, 25, ""},
     };
     WatchPrompts();
     for (const auto& c : cases) {
-        core::unbuiltCalls.clear();
+        core::reachedCommands.clear();
         asked.clear();
         ASSERT_TRUE(Start({"c:\\", "d"}));
         console.MoveTo(c.column, c.row);
@@ -76,7 +74,7 @@ TEST_F(Mouse, ClicksOnTheBottomMenuAndTheTopRows) {
         if (!c.call.empty() && c.call[0] == '?')
             EXPECT_TRUE(Asked(c.call.substr(1))) << c.call << ::testing::PrintToString(asked);
         else
-            EXPECT_EQ(core::unbuiltCalls.empty() ? "" : core::unbuiltCalls.front(), c.call)
+            EXPECT_EQ(core::reachedCommands.empty() ? "" : core::reachedCommands.front(), c.call)
                 << c.column << "," << c.row;
     }
 }

@@ -18,6 +18,7 @@
 #include "platform/dos/dos.h"
 #include "screen/screen.h"
 #include "support/drives.h"
+#include "swap/swap.h"
 
 namespace coreTest {
 
@@ -31,13 +32,16 @@ protected:
     void SetUp() override {
         scope_ = std::make_unique<con::ScopedConsole>(console);
         unsetenv("ZMPATH");
-        core::unbuiltCalls.clear();
+        core::reachedCommands.clear();
         console.SetMousePresent(true);
+        // Children started by a command never reach the terminal in tests.
+        swap::childOptions.input = swap::childOptions.output = "/dev/null";
     }
     void TearDown() override {
         panes::ResetPanes();
         panes::pane[1].path.clear();
         scr::mouseActive = false;
+        swap::childOptions = dos::RunOptions{};
         scope_.reset();
     }
 
@@ -70,7 +74,7 @@ protected:
         return d;
     }
     bool Called(const std::string& name) const {
-        for (const auto& c : core::unbuiltCalls)
+        for (const auto& c : core::reachedCommands)
             if (c == name) return true;
         return false;
     }

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "config/defaults.h"
+#include "e2e_zelmar.h"
 #include "support/drives.h"
 #include "support/tmux.h"
 
@@ -17,25 +18,15 @@ namespace {
 
 const std::string Zelmar = std::string(ZM_BIN_DIR) + "/zelmar";
 
-// A copy of the built program with some defaults changed in its trailer, as
-// the configurator would have written them.
+// A copy of the built program with the mouse and screen-lines defaults
+// changed, as the configurator would have written them.
 std::string PatchedCopy(DriveFixture& f, bool mouse, bool tall) {
     std::string copy = f.scratch("zelmar");
-    std::filesystem::copy_file(Zelmar, copy, std::filesystem::copy_options::overwrite_existing);
-    std::fstream file(copy, std::ios::in | std::ios::out | std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), {});
-    const size_t at = bytes.size() - config::TrailerSize;
-    config::Defaults d;
-    if (!config::DecodeBlock(reinterpret_cast<const uint8_t*>(bytes.data() + at), config::BlockSize,
-                             d))
+    if (!zme2e::CopyZelmar(copy, [&](config::Defaults& d) {
+            d.mse = mouse;
+            d.vid = tall;
+        }))
         return "";
-    d.mse = mouse;
-    d.vid = tall;
-    const config::Block block = config::EncodeBlock(d);
-    file.seekp(std::streamoff(at));
-    file.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size()));
-    file.close();
-    std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
     return copy;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <utmp.h>
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST_F(FindRun, ListsTheWholeDriveDepthFirstWithTheLabel) {
     ASSERT_EQ(lines.size(), 7u) << r.out;
     EXPECT_EQ(lines[0] + "\n" + lines[1] + "\n", Header);
     EXPECT_EQ(lines[2], "A       .BAT       5 060193 10:00 C:\\DOS\\SUB");
-    EXPECT_EQ(lines[3], "README           120 1231101 23:59 C:\\DOS");
+    EXPECT_EQ(lines[3], "README           120 123101 23:59 C:\\DOS");
     // The root's two entries: the file and the label, in the drive's order.
     std::vector<std::string> root = {lines[4], lines[5]};
     std::sort(root.begin(), root.end());
@@ -162,10 +163,17 @@ TEST_F(FindRun, EscFromTheTerminalStopsARedirectedSearch) {
     for (const Case& k : cases) {
         fs::path outFile = drives.base() / "pty-out.txt";
         std::string exe = e2e::BinDir() + "/zmfind";
-        int master = -1;
-        pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+        // The keys wait in the terminal's input before the program starts,
+        // so a quick search cannot finish before they arrive.
+        int master = -1, slave = -1;
+        ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        ASSERT_EQ(::write(master, k.keys.data(), k.keys.size()),
+                  static_cast<ssize_t>(k.keys.size()));
+        pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            ::close(master);
+            if (::login_tty(slave) != 0) ::_exit(125);
             int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(out, 1);
             if (::chdir(c.c_str()) != 0) ::_exit(126);
@@ -173,9 +181,7 @@ TEST_F(FindRun, EscFromTheTerminalStopsARedirectedSearch) {
             ::execl(exe.c_str(), exe.c_str(), "*.*", static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        // Typed before the search begins: it is waiting at the first look.
-        ASSERT_EQ(::write(master, k.keys.data(), k.keys.size()),
-                  static_cast<ssize_t>(k.keys.size()));
+        ::close(slave);
         int status = 0;
         ::waitpid(pid, &status, 0);
         ::close(master);

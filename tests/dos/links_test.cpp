@@ -152,6 +152,13 @@ TEST(Links, LinkMovedAcrossFileSystemsIsStillALink) {
     char tmpl[] = "/dev/shm/zm-links-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     std::string away = tmpl;
+    struct Cleanup {
+        std::string dir;
+        ~Cleanup() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } cleanup{away};
     o.f.drive('C').link("AWAY", away);
     ASSERT_TRUE(o.f.apply());
     HostState before = StateOf(o.ro);
@@ -159,8 +166,6 @@ TEST(Links, LinkMovedAcrossFileSystemsIsStillALink) {
     EXPECT_FALSE(o.f.exists('C', "W/RO.LNK"));
     EXPECT_EQ(std::filesystem::read_symlink(away + "/RO.LNK").string(), o.ro);
     EXPECT_TRUE(StateOf(o.ro) == before);
-    std::error_code ec;
-    std::filesystem::remove_all(away, ec);
 }
 
 // The content is reached through a link, as its listing promises; the

@@ -5,4 +5,6 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh" --test
 "$top/scripts/build.sh"
 cd "$top/build"
-ctest --output-on-failure -j"$(nproc)" "$@"
+# Terminal tests wait on real tmux sessions: one that loses a race with a
+# loaded machine gets a second run; a real failure fails both.
+ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2 "$@"

@@ -59,14 +59,14 @@ constexpr uint8_t AttrAnyFile = 0x3F;
 // ---- Drives --------------------------------------------------------------
 
 struct DriveSpec {
-    char letter = 0;           // 'A'..'Z'
-    std::string root;          // host directory, absolute
+    char letter = 0;  // 'A'..'Z'
+    std::string root; // host directory, absolute
     bool hasLabel = false;
-    std::string label;         // up to 11 characters
-    bool removable = false;    // diskette semantics; default yes for A and B
-    bool readOnly = false;     // write-protected: every write fails with 19
-    int64_t capacity = 0;      // bytes; 0 = the host's own free space
-    uint32_t cluster = 512;    // allocation unit of a capacity drive
+    std::string label;      // up to 11 characters
+    bool removable = false; // diskette semantics; default yes for A and B
+    bool readOnly = false;  // write-protected: every write fails with 19
+    int64_t capacity = 0;   // bytes; 0 = the host's own free space
+    uint32_t cluster = 512; // allocation unit of a capacity drive
 };
 
 // Parses the INI-like drive map. On a malformed map returns false and sets
@@ -80,6 +80,10 @@ bool ParseDriveMap(std::string_view text, std::vector<DriveSpec>& out, std::stri
 // root does not exist.
 bool Initialise(std::string& error);
 
+// The drive Initialise adds for the programs' own files when the map does
+// not name it: a private directory of the user's.
+constexpr char WorkDrive = 'Z';
+
 // Replaces the drive map (tests, and Initialise itself). `mapFile` is where
 // label changes are written back ("" = the map is not kept in a file).
 // The current drive becomes the drive whose root is the longest prefix of the
@@ -92,12 +96,12 @@ bool UseDrives(std::vector<DriveSpec> drives, std::string mapFile, std::string& 
 bool ChangeDrive(const DriveSpec& spec);
 
 const DriveSpec* Drive(char letter); // nullptr when not mapped
-int LastDrive();                     // number of logical drives: highest mapped letter, at least 5 (E)
+int LastDrive(); // number of logical drives: highest mapped letter, at least 5 (E)
 bool DriveValid(char letter);
 bool DriveRemovable(char letter);
 
-char CurrentDrive();                 // 'A'..'Z'
-int SetCurrentDrive(char letter);    // 15 when not mapped
+char CurrentDrive();              // 'A'..'Z'
+int SetCurrentDrive(char letter); // 15 when not mapped
 
 // Current directory of a drive (0 = current drive) as a full DOS path
 // ("C:\WORK", root "C:\").
@@ -137,11 +141,11 @@ bool ValidShortName(std::string_view name);
 // ---- Directory search ----------------------------------------------------
 
 struct SearchRec {
-    std::string name;  // 8.3 alias, upper case ("." and ".." included)
+    std::string name; // 8.3 alias, upper case ("." and ".." included)
     uint8_t attr = 0;
-    uint16_t time = 0; // packed DOS time
-    uint16_t date = 0; // packed DOS date
-    int32_t size = 0;  // capped at 2147483647
+    uint16_t time = 0;           // packed DOS time
+    uint16_t date = 0;           // packed DOS date
+    int32_t size = 0;            // capped at 2147483647
     std::shared_ptr<void> state; // the search in progress (opaque)
 };
 
@@ -153,7 +157,7 @@ int FindNext(SearchRec& rec);
 
 // ---- Volume labels (the control-block calls) -----------------------------
 
-int GetLabel(char drive, std::string& label); // 18 when the drive has none
+int GetLabel(char drive, std::string& label);     // 18 when the drive has none
 int SetLabel(char drive, std::string_view label); // creates or renames
 int DeleteLabel(char drive);
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -384,6 +385,38 @@ bool UseDrives(std::vector<DriveSpec> drives, std::string mapFile, std::string& 
     return true;
 }
 
+// The programs keep their list and temporary files on a drive of their own,
+// Z:, a private directory of the user's ($XDG_STATE_HOME/zelmar, else
+// ~/.local/state/zelmar), so that a user who just starts them gets a working
+// tree and archive view without writing into his own directories. The
+// ZMPATH.CFG installed beside the programs names it. A map that maps Z
+// itself keeps its own. The drive counts as removable, like a RAM disk, so
+// that searches of all fixed drives leave it out.
+void AddWorkDrive(std::vector<DriveSpec>& drives) {
+    for (const DriveSpec& d : drives)
+        if (d.letter == WorkDrive) return;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base;
+    if (state && *state == '/')
+        base = state;
+    else if (home && *home == '/')
+        base = std::string(home) + "/.local/state";
+    else
+        return;
+    std::error_code ec;
+    const std::string dir = base + "/zelmar";
+    std::filesystem::create_directories(dir, ec);
+    struct stat st;
+    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return;
+    chmod(dir.c_str(), 0700);
+    DriveSpec z;
+    z.letter = WorkDrive;
+    z.root = dir;
+    z.removable = true;
+    drives.push_back(z);
+}
+
 bool Initialise(std::string& error) {
     std::string mapFile;
     const char* env = std::getenv("ZMDRIVES");
@@ -427,6 +460,7 @@ bool Initialise(std::string& error) {
         // A label written later creates the map where the user would look.
         mapFile = defaultFile;
     }
+    AddWorkDrive(drives);
     return UseDrives(std::move(drives), mapFile, error);
 }
 

@@ -111,8 +111,16 @@ TEST_F(StartUp, WorkDirectoryFromEnvironmentBeforeTheFile) {
     EXPECT_EQ(core::start.workDir.view(), "E:\\OWN");
 }
 
-TEST_F(StartUp, NoWorkDirectoryIsNone) {
+// Beside the programs stands the shipped ZMPATH.CFG naming the work drive;
+// DOS 2 does not look in the program's own directory, so there nothing
+// names a work directory.
+TEST_F(StartUp, WorkDirectoryFromTheFileBesideTheProgram) {
     ASSERT_TRUE(Start());
+    EXPECT_EQ(core::start.workDir.view(), "Z:\\");
+
+    setenv("ZMDOSVER", "2.11", 1);
+    ASSERT_TRUE(Start());
+    unsetenv("ZMDOSVER");
     EXPECT_EQ(core::start.workDir.view(), "<NONE>");
 }
 

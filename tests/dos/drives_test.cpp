@@ -80,6 +80,35 @@ TEST(DriveMap, InitialiseReadsTheFileNamedByZmdrives) {
     unsetenv("ZMDRIVES");
 }
 
+// The programs' own files go to a private work drive that every map gets,
+// unless it maps Z itself; searches of the fixed drives leave it out.
+TEST(DriveMap, InitialiseAddsTheWorkDrive) {
+    DriveFixture f;
+    f.drive('C');
+    std::string map = f.scratch("drives");
+    std::ofstream(map) << "[C]\nroot = " << f.root('C') << "\n";
+    setenv("ZMDRIVES", map.c_str(), 1);
+    setenv("XDG_STATE_HOME", f.scratch("state").c_str(), 1);
+    std::string err;
+    ASSERT_TRUE(Initialise(err)) << err;
+    ASSERT_NE(Drive(WorkDrive), nullptr);
+    EXPECT_EQ(Drive(WorkDrive)->root, f.scratch("state") + "/zelmar");
+    EXPECT_TRUE(DriveRemovable(WorkDrive));
+    struct stat st;
+    ASSERT_EQ(stat((f.scratch("state") + "/zelmar").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    File out;
+    ASSERT_EQ(Create("Z:\\ZMPATHC.FIL", 0, out), Ok);
+    out.close();
+
+    std::ofstream(map) << "[C]\nroot = " << f.root('C') << "\n[Z]\nroot = " << f.root('C') << "\n";
+    ASSERT_TRUE(Initialise(err)) << err;
+    EXPECT_EQ(Drive(WorkDrive)->root, f.root('C'));
+    EXPECT_FALSE(DriveRemovable(WorkDrive));
+    unsetenv("ZMDRIVES");
+    unsetenv("XDG_STATE_HOME");
+}
+
 TEST(Drives, LastDriveAndInvalidLetters) {
     DriveFixture f;
     f.drive('C');

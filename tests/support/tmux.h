@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -77,6 +78,14 @@ public:
             args.push_back("-e");
             args.push_back(e);
         }
+        // The programs' work drive (their list and temporary files) is the
+        // session's own, so that sessions running side by side never share it.
+        char state[] = "/tmp/zmtest-state-XXXXXX";
+        if (mkdtemp(state)) {
+            state_ = state;
+            args.push_back("-e");
+            args.push_back("XDG_STATE_HOME=" + state_);
+        }
         args.push_back(command);
         int st = 0;
         RunProgram(args, &st);
@@ -84,7 +93,13 @@ public:
         // Keep the pane after the program ends so its last screen can be read.
         Tmux({"set-option", "-t", "t", "remain-on-exit", "on"});
     }
-    ~TmuxSession() { Tmux({"kill-server"}); }
+    ~TmuxSession() {
+        Tmux({"kill-server"});
+        if (!state_.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(state_, ec);
+        }
+    }
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
 
@@ -188,6 +203,7 @@ public:
 private:
     std::string socket_;
     bool started_ = false;
+    std::string state_;
 };
 
 } // namespace e2e

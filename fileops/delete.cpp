@@ -46,6 +46,13 @@ Outcome DeleteOneFile(Run& run, const std::string& file, uint8_t attr) {
         dos::Rename(WriteTestName, file);
         run.writeTestDone = true;
     }
+    // The attributes are cleared only when DOS refuses the file as it is: a
+    // file with other names (a link) would otherwise lose its protection
+    // under those names too, which may lie outside the directory shown.
+    if (dos::Delete(file) == dos::Ok) {
+        run.anythingDeleted = true;
+        return Outcome::Deleted;
+    }
     dos::SetAttr(file, 0);
     if (dos::Delete(file) == dos::Ok) {
         run.anythingDeleted = true;

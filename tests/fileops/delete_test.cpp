@@ -102,6 +102,26 @@ TEST_F(Delete, DefaultAnswerKeepsTheFile) {
     EXPECT_TRUE(drives.exists('C', "W/A.TXT"));
 }
 
+// A read-only file that is also known by a name outside the drive (a hard
+// link) goes from the pane's directory and stays protected out there.
+TEST_F(Delete, ReadOnlyFileWithAnotherNameKeepsItsProtectionThere) {
+    drives.drive('C').dir("W");
+    const std::string outside = drives.scratch("outside.txt");
+    std::ofstream(outside) << "keep";
+    std::filesystem::permissions(outside, std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::group_read);
+    ASSERT_EQ(::link(outside.c_str(), drives.host('C', "W/RO.TXT").c_str()), 0);
+    ASSERT_TRUE(drives.apply()) << drives.error();
+    Show(1, "C:\\W");
+    Cursor(1, "RO.TXT");
+    console.Keys({'Y', 'Y'});
+    DeleteItem();
+    EXPECT_TRUE(Saw("RO.TXT is marked -ReadOnly-")) << SeenDump();
+    EXPECT_FALSE(drives.exists('C', "W/RO.TXT"));
+    const auto perms = std::filesystem::status(outside).permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::owner_write, std::filesystem::perms::none);
+}
+
 TEST_F(Delete, MarkedFilesAskOnceMoreAndSystemFilesTwice) {
     drives.drive('C')
         .file("W/PLAIN.TXT")

@@ -29,10 +29,10 @@ std::string Literal(const std::string& name) {
 }
 
 // A typed DOS pattern as unzip takes it: "*.*" is every member.
-std::string Pattern(const std::string& spec) {
-    if (spec == "*.*") return "*";
-    if (!spec.empty() && spec[0] == '-') return Literal(spec);
-    return spec;
+std::string Pattern(const std::string& fileSpec) {
+    if (fileSpec == "*.*") return "*";
+    if (!fileSpec.empty() && fileSpec[0] == '-') return Literal(fileSpec);
+    return fileSpec;
 }
 
 } // namespace

@@ -12,27 +12,27 @@ using namespace standin;
 
 namespace {
 
-// Files to add for one spec: a host name of the current directory as it
+// Files to add for one fileSpec: a host name of the current directory as it
 // is, a DOS name or pattern through the drive map.
-void Resolve(const std::string& spec, std::vector<std::string>& files) {
-    if (IsFile(spec)) {
-        files.push_back(spec);
+void Resolve(const std::string& fileSpec, std::vector<std::string>& files) {
+    if (IsFile(fileSpec)) {
+        files.push_back(fileSpec);
         return;
     }
-    if (spec.find_first_of("*?") != std::string::npos) {
-        std::string dir = spec.substr(0, spec.find_last_of("\\:") + 1);
+    if (fileSpec.find_first_of("*?") != std::string::npos) {
+        std::string dir = fileSpec.substr(0, fileSpec.find_last_of("\\:") + 1);
         dos::SearchRec rec;
-        for (int rc = dos::FindFirst(spec, 0x07, rec); rc == dos::Ok; rc = dos::FindNext(rec)) {
+        for (int rc = dos::FindFirst(fileSpec, 0x07, rec); rc == dos::Ok; rc = dos::FindNext(rec)) {
             std::string host;
             if (HostOf(dir + rec.name, host)) files.push_back(host);
         }
         return;
     }
     std::string host;
-    if (HostOf(spec, host) && IsFile(host))
+    if (HostOf(fileSpec, host) && IsFile(host))
         files.push_back(host);
     else
-        std::fprintf(stderr, "PKZIP: file not found: %s\n", spec.c_str());
+        std::fprintf(stderr, "PKZIP: file not found: %s\n", fileSpec.c_str());
 }
 
 } // namespace

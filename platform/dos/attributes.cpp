@@ -175,7 +175,7 @@ int GetAttr(std::string_view path, uint8_t& attr) {
 int SetAttr(std::string_view path, uint8_t attr) {
     Target t;
     if (int rc = Locate(path, t); rc != Ok) return rc;
-    if (t.drv().spec.readOnly) return ErrWriteProtected;
+    if (t.drv().mapping.readOnly) return ErrWriteProtected;
     if (t.name.empty()) return ErrAccessDenied;
     if (!t.exists) return ErrFileNotFound;
     std::string host = t.host();

@@ -12,7 +12,7 @@ using namespace detail;
 int MakeDir(std::string_view path) {
     Target t;
     if (int rc = Locate(path, t); rc != Ok) return rc;
-    if (t.drv().spec.readOnly) return ErrWriteProtected;
+    if (t.drv().mapping.readOnly) return ErrWriteProtected;
     if (t.name.empty() || t.exists) return ErrAccessDenied;
     std::string hostName;
     if (int rc = NewHostName(t, hostName); rc != Ok) return rc;
@@ -26,7 +26,7 @@ int MakeDir(std::string_view path) {
 int RemoveDir(std::string_view path) {
     Target t;
     if (int rc = Locate(path, t); rc != Ok) return rc;
-    if (t.drv().spec.readOnly) return ErrWriteProtected;
+    if (t.drv().mapping.readOnly) return ErrWriteProtected;
     if (t.name.empty()) return ErrAccessDenied;
     if (!t.exists) return ErrPathNotFound;
     std::string host = t.host();

@@ -93,7 +93,7 @@ bool UseDrives(std::vector<DriveSpec> drives, std::string mapFile, std::string& 
 
 // Changes a mapped drive's write protection or capacity at run time (a test
 // changing the diskette). Returns false when the letter is not mapped.
-bool ChangeDrive(const DriveSpec& spec);
+bool ChangeDrive(const DriveSpec& mapping);
 
 const DriveSpec* Drive(char letter); // nullptr when not mapped
 int LastDrive(); // number of logical drives: highest mapped letter, at least 5 (E)

@@ -163,10 +163,10 @@ bool IsPseudoMount(const std::string& hostDir, const std::string& name) {
 }
 
 int64_t CapacityFree(const DriveState& d) {
-    uint32_t cluster = d.spec.cluster ? d.spec.cluster : 512;
-    int fd = open(d.spec.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    uint32_t cluster = d.mapping.cluster ? d.mapping.cluster : 512;
+    int fd = open(d.mapping.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     int64_t used = fd >= 0 ? UsedBelow(fd, cluster) : 0;
-    int64_t free = d.spec.capacity - used;
+    int64_t free = d.mapping.capacity - used;
     // Whole clusters only: a part cluster cannot hold anything.
     free = free / cluster * cluster;
     return free < 0 ? 0 : free;
@@ -181,7 +181,7 @@ void FollowHostCwd() {
     if (HostDirOf(G().current, parts, parts.size(), host) == Ok && chdir(host.c_str()) == 0) return;
     // The directory went away behind our back: DOS falls back to the root.
     d->cwd = "\\";
-    if (chdir(d->spec.root.c_str()) != 0) {
+    if (chdir(d->mapping.root.c_str()) != 0) {
         // Nothing better to do: the next path call reports the error.
     }
 }
@@ -464,20 +464,21 @@ bool Initialise(std::string& error) {
     return UseDrives(std::move(drives), mapFile, error);
 }
 
-bool ChangeDrive(const DriveSpec& spec) {
-    DriveState* d = State(spec.letter);
+bool ChangeDrive(const DriveSpec& mapping) {
+    DriveState* d = State(mapping.letter);
     if (!d) return false;
-    std::string root = d->spec.root;
-    d->spec = spec;
-    d->spec.letter = d->spec.letter >= 'a' ? char(d->spec.letter - 'a' + 'A') : d->spec.letter;
-    d->spec.root = root; // the diskette changes, the drive stays where it is
-    if (d->spec.cluster == 0) d->spec.cluster = 512;
+    std::string root = d->mapping.root;
+    d->mapping = mapping;
+    d->mapping.letter =
+        d->mapping.letter >= 'a' ? char(d->mapping.letter - 'a' + 'A') : d->mapping.letter;
+    d->mapping.root = root; // the diskette changes, the drive stays where it is
+    if (d->mapping.cluster == 0) d->mapping.cluster = 512;
     return true;
 }
 
 const DriveSpec* Drive(char letter) {
     DriveState* d = State(letter);
-    return d ? &d->spec : nullptr;
+    return d ? &d->mapping : nullptr;
 }
 
 int LastDrive() {
@@ -493,7 +494,7 @@ bool DriveValid(char letter) {
 
 bool DriveRemovable(char letter) {
     DriveState* d = State(letter);
-    return d && d->spec.removable;
+    return d && d->mapping.removable;
 }
 
 char CurrentDrive() {
@@ -503,7 +504,7 @@ char CurrentDrive() {
 int SetCurrentDrive(char letter) {
     DriveState* d = State(letter);
     if (!d) return ErrInvalidDrive;
-    G().current = d->spec.letter;
+    G().current = d->mapping.letter;
     FollowHostCwd();
     return Ok;
 }
@@ -511,7 +512,7 @@ int SetCurrentDrive(char letter) {
 int GetCurrentDir(char drive, std::string& path) {
     DriveState* d = State(drive ? drive : G().current);
     if (!d) return ErrInvalidDrive;
-    path = std::string(1, d->spec.letter) + ":" + d->cwd;
+    path = std::string(1, d->mapping.letter) + ":" + d->cwd;
     return Ok;
 }
 
@@ -536,11 +537,11 @@ int ChangeDir(std::string_view path, bool withDrive) {
 int FreeSpace(char drive, int64_t& freeBytes) {
     DriveState* d = State(drive ? drive : G().current);
     if (!d) return ErrInvalidDrive;
-    if (d->spec.capacity > 0) {
+    if (d->mapping.capacity > 0) {
         freeBytes = CapacityFree(*d);
     } else {
         struct statvfs vs;
-        if (statvfs(d->spec.root.c_str(), &vs) != 0) return ErrNotReady;
+        if (statvfs(d->mapping.root.c_str(), &vs) != 0) return ErrNotReady;
         freeBytes = int64_t(vs.f_bavail) * int64_t(vs.f_frsize);
     }
     freeBytes = std::min<int64_t>(freeBytes, 2147483647);
@@ -550,11 +551,11 @@ int FreeSpace(char drive, int64_t& freeBytes) {
 int TotalSpace(char drive, int64_t& totalBytes) {
     DriveState* d = State(drive ? drive : G().current);
     if (!d) return ErrInvalidDrive;
-    if (d->spec.capacity > 0) {
-        totalBytes = d->spec.capacity;
+    if (d->mapping.capacity > 0) {
+        totalBytes = d->mapping.capacity;
     } else {
         struct statvfs vs;
-        if (statvfs(d->spec.root.c_str(), &vs) != 0) return ErrNotReady;
+        if (statvfs(d->mapping.root.c_str(), &vs) != 0) return ErrNotReady;
         totalBytes = int64_t(vs.f_blocks) * int64_t(vs.f_frsize);
     }
     totalBytes = std::min<int64_t>(totalBytes, 2147483647);

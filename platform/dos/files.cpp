@@ -31,7 +31,7 @@ using FA = FileAccess;
 
 bool WriteProtected(char drive) {
     DriveState* d = State(drive);
-    return d && d->spec.readOnly;
+    return d && d->mapping.readOnly;
 }
 
 void Attach(File& file, int fd, char drive, const std::string& host) {
@@ -46,7 +46,7 @@ void Attach(File& file, int fd, char drive, const std::string& host) {
 int CreateCommon(std::string_view path, uint8_t attr, File& file, unsigned flags, bool mustBeNew) {
     Target t;
     if (int rc = Locate(path, t); rc != Ok) return rc;
-    if (t.drv().spec.readOnly) return ErrWriteProtected;
+    if (t.drv().mapping.readOnly) return ErrWriteProtected;
     if (t.name.empty() || (attr & (AttrVolume | AttrDirectory))) return ErrAccessDenied;
     int nofollow = (flags & NoFollow) ? O_NOFOLLOW : 0;
     int fd;
@@ -257,11 +257,11 @@ int Write(File& file, const void* buf, size_t n, size_t& written) {
     int fd = FA::fd(file);
     size_t allowed = n;
     DriveState* d = State(FA::drive(file));
-    if (d && d->spec.capacity > 0) {
+    if (d && d->mapping.capacity > 0) {
         struct stat st;
         off_t pos = lseek(fd, 0, SEEK_CUR);
         if (fstat(fd, &st) == 0 && pos >= 0) {
-            int64_t cl = d->spec.cluster;
+            int64_t cl = d->mapping.cluster;
             int64_t have = (int64_t(st.st_size) + cl - 1) / cl * cl; // clusters it holds
             int64_t limit = have + CapacityFree(*d);
             int64_t end = int64_t(pos) + int64_t(n);
@@ -333,7 +333,7 @@ int SetFileTime(File& file, uint16_t time, uint16_t date) {
 int Delete(std::string_view path) {
     Target t;
     if (int rc = Locate(path, t); rc != Ok) return rc;
-    if (t.drv().spec.readOnly) return ErrWriteProtected;
+    if (t.drv().mapping.readOnly) return ErrWriteProtected;
     if (t.name.empty()) return ErrAccessDenied;
     if (!t.exists) return ErrFileNotFound;
     std::string host = t.host();
@@ -367,7 +367,7 @@ int Rename(std::string_view from, std::string_view to) {
     if (int rc = Locate(from, a); rc != Ok) return rc;
     if (int rc = Locate(to, b); rc != Ok) return rc;
     if (a.drive != b.drive) return ErrNotSameDevice;
-    if (a.drv().spec.readOnly) return ErrWriteProtected;
+    if (a.drv().mapping.readOnly) return ErrWriteProtected;
     if (a.name.empty() || b.name.empty()) return ErrAccessDenied;
     if (!a.exists) return ErrFileNotFound;
     if (b.exists) {
@@ -419,7 +419,7 @@ int GetStamp(std::string_view path, uint16_t& time, uint16_t& date) {
 int SetStamp(std::string_view path, uint16_t time, uint16_t date) {
     Target t;
     if (int rc = Locate(path, t); rc != Ok) return rc;
-    if (t.drv().spec.readOnly) return ErrWriteProtected;
+    if (t.drv().mapping.readOnly) return ErrWriteProtected;
     if (!t.exists) return ErrFileNotFound;
     if (S_ISLNK(t.st.st_mode)) {
         // A link shows its target's time; setting it by the link's name would

@@ -117,7 +117,7 @@ std::string JoinDos(char drive, const std::vector<std::string>& parts);
 // ---- Drives (drives.cpp) -------------------------------------------------
 
 struct DriveState {
-    DriveSpec spec;
+    DriveSpec mapping;
     std::string cwd = "\\"; // DOS path after "X:"
 };
 DriveState* State(char letter);

@@ -33,12 +33,12 @@ bool Persist(const DriveSpec& changed) {
 int Store(char drive, bool has, const std::string& label) {
     DriveState* d = State(drive ? drive : CurrentDrive());
     if (!d) return ErrInvalidDrive;
-    if (d->spec.readOnly) return ErrWriteProtected;
-    DriveSpec next = d->spec;
+    if (d->mapping.readOnly) return ErrWriteProtected;
+    DriveSpec next = d->mapping;
     next.hasLabel = has;
     next.label = has ? label : "";
     if (!Persist(next)) return ErrAccessDenied;
-    d->spec = next;
+    d->mapping = next;
     return Ok;
 }
 
@@ -47,8 +47,8 @@ int Store(char drive, bool has, const std::string& label) {
 int GetLabel(char drive, std::string& label) {
     DriveState* d = State(drive ? drive : CurrentDrive());
     if (!d) return ErrInvalidDrive;
-    if (!d->spec.hasLabel) return ErrNoMoreFiles;
-    label = d->spec.label;
+    if (!d->mapping.hasLabel) return ErrNoMoreFiles;
+    label = d->mapping.label;
     return Ok;
 }
 
@@ -68,8 +68,8 @@ int SetLabel(char drive, std::string_view label) {
 int DeleteLabel(char drive) {
     DriveState* d = State(drive ? drive : CurrentDrive());
     if (!d) return ErrInvalidDrive;
-    if (d->spec.readOnly) return ErrWriteProtected;
-    if (!d->spec.hasLabel) return ErrFileNotFound;
+    if (d->mapping.readOnly) return ErrWriteProtected;
+    if (!d->mapping.hasLabel) return ErrFileNotFound;
     return Store(drive, false, "");
 }
 

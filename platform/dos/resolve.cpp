@@ -77,7 +77,8 @@ bool KnownHostDir(const DriveState& d, const std::vector<std::string>& parts, si
         std::string host;
         const AliasTable* table = nullptr;
     } last;
-    if (last.epoch == AliasEpoch() && last.drive == d.spec.letter && last.parts.size() == count &&
+    if (last.epoch == AliasEpoch() && last.drive == d.mapping.letter &&
+        last.parts.size() == count &&
         std::equal(last.parts.begin(), last.parts.end(), parts.begin())) {
         host = last.host;
         if (table) {
@@ -86,7 +87,7 @@ bool KnownHostDir(const DriveState& d, const std::vector<std::string>& parts, si
         }
         return true;
     }
-    host = d.spec.root;
+    host = d.mapping.root;
     for (size_t i = 0; i < count; ++i) {
         const AliasTable* m = KnownMap(host);
         const std::string* h = m ? m->HostOf(parts[i]) : nullptr;
@@ -94,7 +95,7 @@ bool KnownHostDir(const DriveState& d, const std::vector<std::string>& parts, si
         host = HostJoin(host, *h);
     }
     last.epoch = AliasEpoch();
-    last.drive = d.spec.letter;
+    last.drive = d.mapping.letter;
     last.parts.assign(parts.begin(), parts.begin() + long(count));
     last.host = host;
     last.table = KnownMap(host);
@@ -110,7 +111,7 @@ int HostDirOf(char drive, const std::vector<std::string>& parts, size_t count, s
     if (!d) return ErrInvalidDrive;
     if (table) *table = nullptr;
     if (KnownHostDir(*d, parts, count, host, table)) return Ok;
-    host = d->spec.root;
+    host = d->mapping.root;
     for (size_t i = 0; i < count; ++i) {
         AliasTable* m = MapFor(host);
         const std::string* h = m ? m->HostOf(parts[i]) : nullptr;
@@ -127,10 +128,10 @@ int Locate(std::string_view path, Target& t, bool lastIsPattern) {
     SplitDrive(path, drive, rest);
     DriveState* d = State(drive ? drive : CurrentDrive());
     if (!d) return ErrInvalidDrive;
-    t.drive = d->spec.letter;
+    t.drive = d->mapping.letter;
     if (int rc = NormaliseParts(d->cwd, rest, lastIsPattern, t.parts); rc != Ok) return rc;
     if (t.parts.empty()) {
-        t.hostDir = d->spec.root;
+        t.hostDir = d->mapping.root;
         t.exists = lstat(t.hostDir.c_str(), &t.st) == 0;
         return t.exists ? Ok : ErrPathNotFound;
     }
@@ -184,8 +185,8 @@ RootRelative BelowRoot(char drive, const std::string& host) {
     auto& handles = RootHandles();
     DriveState* d = State(drive);
     if (!d) return {AT_FDCWD, host.c_str()};
-    const std::string& root = d->spec.root;
-    RootHandle& h = handles[size_t(d->spec.letter - 'A')];
+    const std::string& root = d->mapping.root;
+    RootHandle& h = handles[size_t(d->mapping.letter - 'A')];
     if (h.fd < 0 || h.root != root) {
         if (h.fd >= 0) close(h.fd);
         h.root = root;
@@ -211,7 +212,7 @@ int NewHostName(const Target& t, std::string& hostName) {
     std::vector<std::string> curParts;
     std::string curHost;
     if (cur && NormaliseParts("\\", cur->cwd, false, curParts) == Ok &&
-        HostDirOf(cur->spec.letter, curParts, curParts.size(), curHost) == Ok &&
+        HostDirOf(cur->mapping.letter, curParts, curParts.size(), curHost) == Ok &&
         curHost != t.hostDir) {
         AliasTable* m = MapFor(curHost);
         const std::string* h = m ? m->HostOf(t.name) : nullptr;
@@ -235,7 +236,7 @@ bool DosPartsOfHost(const std::string& hostPath, char& drive, std::vector<std::s
     for (char l = 'A'; l <= 'Z'; ++l) {
         DriveState* d = State(l);
         if (!d) continue;
-        const std::string& r = d->spec.root;
+        const std::string& r = d->mapping.root;
         bool holds = r == "/" ? (!hostPath.empty() && hostPath[0] == '/')
                               : hostPath == r || (hostPath.size() > r.size() &&
                                                   hostPath.compare(0, r.size(), r) == 0 &&
@@ -248,10 +249,10 @@ bool DosPartsOfHost(const std::string& hostPath, char& drive, std::vector<std::s
     }
     if (!drive) return false;
     parts.clear();
-    std::string host = State(drive)->spec.root;
+    std::string host = State(drive)->mapping.root;
     size_t i =
         std::min(hostPath.size(),
-                 State(drive)->spec.root == "/" ? size_t(1) : State(drive)->spec.root.size());
+                 State(drive)->mapping.root == "/" ? size_t(1) : State(drive)->mapping.root.size());
     while (i < hostPath.size()) {
         while (i < hostPath.size() && hostPath[i] == '/')
             ++i;
@@ -281,7 +282,7 @@ int FullPath(std::string_view path, std::string& full) {
     if (!d) return ErrInvalidDrive;
     std::vector<std::string> parts;
     if (int rc = NormaliseParts(d->cwd, rest, false, parts); rc != Ok) return rc;
-    full = JoinDos(d->spec.letter, parts);
+    full = JoinDos(d->mapping.letter, parts);
     return Ok;
 }
 

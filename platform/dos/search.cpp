@@ -101,8 +101,8 @@ int Gather(const Target& t, const std::string& pattern, uint8_t mask, SearchStat
     bool root = t.parts.size() == 1;
     struct stat dirSt;
     if (stat(t.hostDir.c_str(), &dirSt) != 0) return ErrPathNotFound;
-    if ((mask & AttrVolume) && root && d.spec.hasLabel) {
-        std::string n = LabelEntryName(d.spec.label);
+    if ((mask & AttrVolume) && root && d.mapping.hasLabel) {
+        std::string n = LabelEntryName(d.mapping.label);
         if (WildcardMatch(pattern, n)) {
             Found f;
             f.alias = n;

@@ -8,8 +8,8 @@ using namespace paneTest;
 
 namespace {
 
-std::vector<Spec> Files(int n) {
-    std::vector<Spec> specs;
+std::vector<EntrySpec> Files(int n) {
+    std::vector<EntrySpec> specs;
     for (int i = 0; i < n; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "F%03d.TXT", i + 1);

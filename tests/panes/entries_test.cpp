@@ -8,7 +8,7 @@ using panes::FileEntry;
 
 TEST(EntryTexts, BuiltFromTheSearchRecord) {
     struct Case {
-        Spec in;
+        EntrySpec in;
         const char *name, *ext, *sizeText, *dateText, *timeText, *attrText, *kind;
     } cases[] = {
         {{"README", 0x20, 1234, 1993, 1, 5, 14, 30},

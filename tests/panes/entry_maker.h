@@ -16,14 +16,14 @@ inline uint16_t PackTime(int hour, int minute, int second = 0) {
     return static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2));
 }
 
-struct Spec {
+struct EntrySpec {
     std::string name;
     uint8_t attr = 0x20;
     int32_t size = 0;
     int year = 1993, month = 1, day = 5, hour = 12, minute = 0;
 };
 
-inline dos::SearchRec Record(const Spec& s) {
+inline dos::SearchRec Record(const EntrySpec& s) {
     dos::SearchRec r;
     r.name = s.name;
     r.attr = s.attr;
@@ -33,16 +33,16 @@ inline dos::SearchRec Record(const Spec& s) {
     return r;
 }
 
-inline panes::FileEntry Entry(const Spec& s) {
+inline panes::FileEntry Entry(const EntrySpec& s) {
     panes::FileEntry e;
     panes::BuildEntry(Record(s), e);
     return e;
 }
 
 // Replaces the list of a pane with these entries, in this order.
-inline void Fill(panes::Pane& p, const std::vector<Spec>& specs) {
+inline void Fill(panes::Pane& p, const std::vector<EntrySpec>& specs) {
     p.Release();
-    for (const Spec& s : specs) {
+    for (const EntrySpec& s : specs) {
         auto e = std::make_unique<panes::FileEntry>(Entry(s));
         p.entries[++p.count] = std::move(e);
     }

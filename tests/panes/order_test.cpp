@@ -12,7 +12,7 @@ using Names_t = std::vector<std::string>;
 
 namespace {
 
-Names_t Sorted(std::vector<Spec> specs, int key) {
+Names_t Sorted(std::vector<EntrySpec> specs, int key) {
     panes::Pane p;
     Fill(p, specs);
     panes::SortEntries(p, 1, p.count, key);
@@ -97,16 +97,16 @@ TEST(Quicksort, MovesSlotsNotRecords) {
 }
 
 TEST(Quicksort, FullSlotArrayInAnyStartingOrderEndsInKeyOrder) {
-    std::vector<Spec> specs;
+    std::vector<EntrySpec> specs;
     for (int i = 0; i < panes::SlotCount; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "F%05d.%03d", (i * 7919) % 100000, i % 1000);
         specs.push_back({name, static_cast<uint8_t>(i % 9 == 0 ? Dir : 0x20), (i * 37) % 5000,
                          1980 + i % 40, 1 + i % 12, 1 + i % 28, i % 24, i % 60});
     }
-    std::vector<std::vector<Spec>> starts = {specs, specs, specs};
+    std::vector<std::vector<EntrySpec>> starts = {specs, specs, specs};
     std::sort(starts[1].begin(), starts[1].end(),
-              [](const Spec& a, const Spec& b) { return a.name < b.name; });
+              [](const EntrySpec& a, const EntrySpec& b) { return a.name < b.name; });
     std::reverse(starts[2].begin(), starts[2].end());
     std::shuffle(starts[0].begin(), starts[0].end(), std::mt19937(42));
     for (int key = panes::ByName; key <= panes::ByDate; ++key) {

@@ -63,8 +63,8 @@ public:
             return *this;
         }
         Builder& label(const std::string& l) {
-            f_.spec(letter_).hasLabel = true;
-            f_.spec(letter_).label = l;
+            f_.mapping(letter_).hasLabel = true;
+            f_.mapping(letter_).label = l;
             return *this;
         }
 
@@ -90,12 +90,12 @@ public:
 
     // A fixed drive whose root is a fresh directory.
     Builder drive(char letter) {
-        spec(letter);
+        mapping(letter);
         return Builder(*this, letter);
     }
     // A diskette: removable, `capacity` bytes in clusters of `cluster`.
     Builder diskette(char letter, int64_t capacity, bool readOnly = false, uint32_t cluster = 512) {
-        dos::DriveSpec& s = spec(letter);
+        dos::DriveSpec& s = mapping(letter);
         s.removable = true;
         s.capacity = capacity;
         s.readOnly = readOnly;
@@ -103,7 +103,7 @@ public:
         return Builder(*this, letter);
     }
     // A drive whose root is an existing host directory.
-    void map(char letter, const std::string& hostRoot) { spec(letter).root = hostRoot; }
+    void map(char letter, const std::string& hostRoot) { mapping(letter).root = hostRoot; }
 
     // Maps the drives (the first one made is current, at its root).
     // `mapFile` is where label changes go ("" = nowhere).
@@ -132,7 +132,7 @@ public:
         return path;
     }
 
-    std::string root(char letter) { return spec(letter).root; }
+    std::string root(char letter) { return mapping(letter).root; }
     std::string host(char letter, const std::string& path) {
         std::string p = path;
         for (char& c : p)
@@ -158,7 +158,7 @@ public:
     }
 
 private:
-    dos::DriveSpec& spec(char letter) {
+    dos::DriveSpec& mapping(char letter) {
         for (auto& s : specs_)
             if (s.letter == letter) return s;
         dos::DriveSpec s;

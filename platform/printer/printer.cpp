@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,6 +97,8 @@ bool Device::open() {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
+        // A group of its own, so that giving it up stops what it started too.
+        setpgid(0, 0);
         dup2(fds[0], 0);
         if (devNull >= 0) {
             dup2(devNull, 1);
@@ -111,6 +114,9 @@ bool Device::open() {
         fail(StatusNotResponding, ErrNotReady);
         return false;
     }
+    // Writes wait for room themselves, so that a command that stops
+    // reading is noticed after the time-out instead of holding the program.
+    fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
     fd_ = fds[1];
     child_ = pid;
     status_ = StatusReady;
@@ -155,6 +161,17 @@ int Device::Write(std::string_view bytes) {
             done += static_cast<size_t>(n);
             continue;
         }
+        if (n < 0 && errno == EAGAIN) {
+            pollfd p{fd_, POLLOUT, 0};
+            int r;
+            do {
+                r = ::poll(&p, 1, timeoutMs_);
+            } while (r < 0 && errno == EINTR);
+            if (r > 0) continue;
+            GiveUp();
+            fail(StatusNotResponding, ErrNotReady);
+            return lastError_;
+        }
         int e = n < 0 ? errno : ENOSPC; // a write of nothing: no room left
         if (e == ENOSPC || e == EDQUOT || e == EFBIG)
             fail(StatusNoPaper, ErrOutOfPaper);
@@ -181,15 +198,36 @@ int Device::EndJob() {
         fd_ = -1;
     }
     if (child_ > 0) {
+        // The command has its input's end; it gets the time-out to finish.
         int st = 0;
-        pid_t r;
-        do {
-            r = waitpid(child_, &st, 0);
-        } while (r < 0 && errno == EINTR);
+        pid_t r = 0;
+        for (int waited = 0; r == 0; waited += 10) {
+            r = waitpid(child_, &st, WNOHANG);
+            if (r == 0 && waited >= timeoutMs_) {
+                GiveUp();
+                return ErrWriteFault;
+            }
+            if (r == 0) usleep(10000);
+            if (r < 0 && errno == EINTR) r = 0;
+        }
         child_ = -1;
         if (r < 0 || !WIFEXITED(st) || WEXITSTATUS(st) != 0) result = ErrWriteFault;
     }
     return result;
+}
+
+void Device::GiveUp() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (child_ > 0) {
+        kill(-child_, SIGKILL);
+        kill(child_, SIGKILL);
+        while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        child_ = -1;
+    }
 }
 
 // ---- The program's LPT1 -------------------------------------------------------

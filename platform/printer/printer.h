@@ -83,15 +83,23 @@ public:
 
     const std::string& target() const { return target_; }
 
+    // How long a print command may take nothing, or go on after its job
+    // ended, before it is given up (stopped), as the BIOS gives up on a
+    // printer that stays busy: the write then reports the time-out status.
+    void SetTimeout(int ms) { timeoutMs_ = ms; }
+
 private:
     bool open();
     void fail(uint8_t status, int error);
+    // Stops and reaps a print command that no longer answers.
+    void GiveUp();
 
     std::string target_;
     int fd_ = -1;
     pid_t child_ = -1;
     uint8_t status_ = StatusReady;
     int lastError_ = Ok;
+    int timeoutMs_ = 30000;
 };
 
 // The program-wide LPT1, made from ZMPRINTER at the first call.

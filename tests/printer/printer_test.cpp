@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +128,26 @@ TEST_F(PrinterTest, FailingTargetsReportErrors) {
     // More than a pipe holds: the write waits until the command has ended
     // and then finds no reader.
     EXPECT_EQ(broken.Write(std::string(1 << 17, 'x')), printer::ErrNotReady);
+}
+
+// A print command that stops taking bytes, or never ends after its job, is
+// given up after the time-out: the program is never held by it.
+TEST_F(PrinterTest, CommandThatStopsAnsweringIsGivenUp) {
+    printer::Device stuck("|sleep 30");
+    stuck.SetTimeout(300);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(stuck.Write(std::string(1 << 20, 'x')), printer::ErrNotReady);
+    EXPECT_EQ(stuck.Status(), printer::StatusNotResponding);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+
+    printer::Device endless("|cat >/dev/null; sleep 30");
+    endless.SetTimeout(300);
+    EXPECT_EQ(endless.Write("page"), printer::Ok);
+    const auto ending = std::chrono::steady_clock::now();
+    EXPECT_EQ(endless.EndJob(), printer::ErrWriteFault);
+    EXPECT_LT(std::chrono::steady_clock::now() - ending, std::chrono::seconds(10));
+    // The next job starts afresh.
+    EXPECT_EQ(endless.Initialise(), printer::StatusReady);
 }
 
 } // namespace

@@ -36,15 +36,18 @@ TEST_F(BackupTest, CopiesOnlyWhereTheTargetIsOlder) {
         std::time_t source, target;
         bool copied;
     } cases[] = {
-        {"same date, target later time", Local(1993, 5, 1, 10, 0), Local(1993, 5, 1, 10, 1), false},
-        {"same date and minute", Local(1993, 5, 1, 10, 0), Local(1993, 5, 1, 10, 0), false},
-        {"same date, target earlier time", Local(1993, 5, 1, 10, 0), Local(1993, 5, 1, 9, 59),
-         true},
-        {"target a day older", Local(1993, 5, 2, 8, 0), Local(1993, 5, 1, 23, 0), true},
-        {"target a day newer", Local(1993, 5, 1, 23, 0), Local(1993, 5, 2, 8, 0), false},
+        {"same date, target later time", LocalTime(1993, 5, 1, 10, 0), LocalTime(1993, 5, 1, 10, 1),
+         false},
+        {"same date and minute", LocalTime(1993, 5, 1, 10, 0), LocalTime(1993, 5, 1, 10, 0), false},
+        {"same date, target earlier time", LocalTime(1993, 5, 1, 10, 0),
+         LocalTime(1993, 5, 1, 9, 59), true},
+        {"target a day older", LocalTime(1993, 5, 2, 8, 0), LocalTime(1993, 5, 1, 23, 0), true},
+        {"target a day newer", LocalTime(1993, 5, 1, 23, 0), LocalTime(1993, 5, 2, 8, 0), false},
         // The whole year counts: a 2001 file is newer than its 1999 copy.
-        {"source 2001, copy 1999", Local(2001, 1, 1, 8, 0), Local(1999, 12, 31, 23, 0), true},
-        {"source 1999, copy 2001", Local(1999, 12, 31, 23, 0), Local(2001, 1, 1, 8, 0), false},
+        {"source 2001, copy 1999", LocalTime(2001, 1, 1, 8, 0), LocalTime(1999, 12, 31, 23, 0),
+         true},
+        {"source 1999, copy 2001", LocalTime(1999, 12, 31, 23, 0), LocalTime(2001, 1, 1, 8, 0),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,9 +71,9 @@ TEST_F(BackupTest, CopiesOnlyWhereTheTargetIsOlder) {
 
 TEST_F(BackupTest, QuestionThenCopiesTaggedFilesWithStampAndAttributes) {
     drives.drive('C')
-        .file("WORK/A.TXT", "aaa", Local(1992, 7, 4, 12, 30))
-        .file("WORK/B.TXT", "bbb", Local(1992, 7, 4, 12, 30))
-        .file("WORK/UNTAGGED.TXT", "u", Local(1992, 7, 4, 12, 30))
+        .file("WORK/A.TXT", "aaa", LocalTime(1992, 7, 4, 12, 30))
+        .file("WORK/B.TXT", "bbb", LocalTime(1992, 7, 4, 12, 30))
+        .file("WORK/UNTAGGED.TXT", "u", LocalTime(1992, 7, 4, 12, 30))
         .dir("SAVE")
         // A hidden source without its archive bit.
         .attrib("WORK/B.TXT", std::string("0x2\0", 4));
@@ -102,8 +105,8 @@ TEST_F(BackupTest, QuestionThenCopiesTaggedFilesWithStampAndAttributes) {
 
 TEST_F(BackupTest, ReplacesAReadOnlyCopyOfAnEarlierBackup) {
     drives.drive('C')
-        .file("WORK/DATA.DB", "version 2", Local(1993, 6, 2, 9, 0))
-        .file("SAVE/DATA.DB", "version 1", Local(1993, 6, 1, 9, 0));
+        .file("WORK/DATA.DB", "version 2", LocalTime(1993, 6, 2, 9, 0))
+        .file("SAVE/DATA.DB", "version 1", LocalTime(1993, 6, 1, 9, 0));
     ASSERT_TRUE(drives.apply());
     ASSERT_EQ(dos::SetAttr("C:\\WORK\\DATA.DB", dos::AttrReadOnly | dos::AttrArchive), dos::Ok);
     ASSERT_EQ(dos::SetAttr("C:\\SAVE\\DATA.DB", dos::AttrReadOnly | dos::AttrHidden), dos::Ok);

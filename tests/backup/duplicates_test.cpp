@@ -52,51 +52,51 @@ TEST_F(DuplicatesTest, ModesOnTheExamplePairs) {
         std::string message; // "" = none
     } cases[] = {
         {"newer copy on the right",
-         {{"FILE.TXT", Local(1993, 3, 1, 10, 0)}},
-         {{"FILE.TXT", Local(1993, 3, 2, 9, 0)}},
+         {{"FILE.TXT", LocalTime(1993, 3, 1, 10, 0)}},
+         {{"FILE.TXT", LocalTime(1993, 3, 2, 9, 0)}},
          'N',
          {},
          {"FILE.TXT"},
          "Newer duplicate file(s) found -- Tagged on RIGHT side only."},
         {"all tags both copies",
-         {{"FILE.TXT", Local(1993, 3, 1, 10, 0)}},
-         {{"FILE.TXT", Local(1993, 3, 2, 9, 0)}},
+         {{"FILE.TXT", LocalTime(1993, 3, 1, 10, 0)}},
+         {{"FILE.TXT", LocalTime(1993, 3, 2, 9, 0)}},
          'a',
          {"FILE.TXT"},
          {"FILE.TXT"},
          "All duplicate file(s) found -- Tagged on BOTH sides."},
         {"same date and time: newer tags neither",
-         {{"SAME.DOC", Local(1993, 3, 1, 10, 0)}},
-         {{"SAME.DOC", Local(1993, 3, 1, 10, 0)}},
+         {{"SAME.DOC", LocalTime(1993, 3, 1, 10, 0)}},
+         {{"SAME.DOC", LocalTime(1993, 3, 1, 10, 0)}},
          con::KeyEnter,
          {},
          {},
          ""},
         {"same date and time: all tags both",
-         {{"SAME.DOC", Local(1993, 3, 1, 10, 0)}},
-         {{"SAME.DOC", Local(1993, 3, 1, 10, 0)}},
+         {{"SAME.DOC", LocalTime(1993, 3, 1, 10, 0)}},
+         {{"SAME.DOC", LocalTime(1993, 3, 1, 10, 0)}},
          'A',
          {"SAME.DOC"},
          {"SAME.DOC"},
          "All duplicate file(s) found -- Tagged on BOTH sides."},
         {"same date, 10:15 beats 9:05",
-         {{"A.TXT", Local(1993, 3, 1, 10, 15)}, {"B.TXT", Local(1993, 3, 1, 9, 5)}},
-         {{"A.TXT", Local(1993, 3, 1, 9, 5)}, {"B.TXT", Local(1993, 3, 1, 10, 15)}},
+         {{"A.TXT", LocalTime(1993, 3, 1, 10, 15)}, {"B.TXT", LocalTime(1993, 3, 1, 9, 5)}},
+         {{"A.TXT", LocalTime(1993, 3, 1, 9, 5)}, {"B.TXT", LocalTime(1993, 3, 1, 10, 15)}},
          'n',
          {"A.TXT"},
          {"B.TXT"},
          "Newer duplicate file(s) found -- Tagged on BOTH sides."},
         {"newer copies on the left only",
-         {{"A.TXT", Local(1994, 1, 1, 0, 0)}, {"ONLY.L", Local(1994, 1, 1, 0, 0)}},
-         {{"A.TXT", Local(1993, 12, 31, 23, 59)}, {"ONLY.R", Local(1999, 1, 1, 0, 0)}},
+         {{"A.TXT", LocalTime(1994, 1, 1, 0, 0)}, {"ONLY.L", LocalTime(1994, 1, 1, 0, 0)}},
+         {{"A.TXT", LocalTime(1993, 12, 31, 23, 59)}, {"ONLY.R", LocalTime(1999, 1, 1, 0, 0)}},
          'N',
          {"A.TXT"},
          {},
          "Newer duplicate file(s) found -- Tagged on LEFT side only."},
         // The whole year counts: a copy written in 2001 is newer than one of 1999.
         {"2001 is newer than 1999",
-         {{"Y2K.DAT", Local(1999, 12, 31, 23, 0)}},
-         {{"Y2K.DAT", Local(2001, 1, 1, 8, 0)}},
+         {{"Y2K.DAT", LocalTime(1999, 12, 31, 23, 0)}},
+         {{"Y2K.DAT", LocalTime(2001, 1, 1, 8, 0)}},
          'N',
          {},
          {"Y2K.DAT"},
@@ -124,8 +124,8 @@ TEST_F(DuplicatesTest, ModesOnTheExamplePairs) {
 }
 
 TEST_F(DuplicatesTest, NoCommonNameClearsOldTagsSilently) {
-    Panes({{"ONE.TXT", Local(1993, 1, 1, 1, 0)}, {"TWO.TXT", Local(1993, 1, 1, 1, 0)}},
-          {{"THREE.TXT", Local(1993, 1, 1, 1, 0)}});
+    Panes({{"ONE.TXT", LocalTime(1993, 1, 1, 1, 0)}, {"TWO.TXT", LocalTime(1993, 1, 1, 1, 0)}},
+          {{"THREE.TXT", LocalTime(1993, 1, 1, 1, 0)}});
     Tag(1, "ONE.TXT");
     Tag(2, "THREE.TXT");
     console.Key('A');
@@ -140,7 +140,8 @@ TEST_F(DuplicatesTest, NoCommonNameClearsOldTagsSilently) {
 }
 
 TEST_F(DuplicatesTest, QuestionBeepsAtEscAndOtherKeysAndIgnoresClicks) {
-    Panes({{"FILE.TXT", Local(1993, 3, 1, 10, 0)}}, {{"FILE.TXT", Local(1993, 3, 2, 9, 0)}});
+    Panes({{"FILE.TXT", LocalTime(1993, 3, 1, 10, 0)}},
+          {{"FILE.TXT", LocalTime(1993, 3, 2, 9, 0)}});
     scr::mouseActive = true;
     console.MouseReset();
     std::string question;
@@ -158,12 +159,12 @@ TEST_F(DuplicatesTest, QuestionBeepsAtEscAndOtherKeysAndIgnoresClicks) {
 }
 
 TEST_F(DuplicatesTest, HighlightOnFirstTaggedAndTotalsDrawn) {
-    Panes({{"A.TXT", Local(1993, 1, 1, 1, 0)},
-           {"B.TXT", Local(1993, 1, 1, 1, 0)},
-           {"C.TXT", Local(1995, 1, 1, 1, 0)}},
-          {{"B.TXT", Local(1993, 1, 1, 1, 0)},
-           {"C.TXT", Local(1993, 1, 1, 1, 0)},
-           {"D.TXT", Local(1995, 1, 1, 1, 0)}});
+    Panes({{"A.TXT", LocalTime(1993, 1, 1, 1, 0)},
+           {"B.TXT", LocalTime(1993, 1, 1, 1, 0)},
+           {"C.TXT", LocalTime(1995, 1, 1, 1, 0)}},
+          {{"B.TXT", LocalTime(1993, 1, 1, 1, 0)},
+           {"C.TXT", LocalTime(1993, 1, 1, 1, 0)},
+           {"D.TXT", LocalTime(1995, 1, 1, 1, 0)}});
     console.Keys({'N', ' '});
     fileops::TagDuplicates();
     EXPECT_EQ(Tagged(1), Names{"C.TXT"});
@@ -177,9 +178,9 @@ TEST_F(DuplicatesTest, HighlightOnFirstTaggedAndTotalsDrawn) {
 
 TEST_F(DuplicatesTest, DirectoriesOnTheLeftAreNeverTagged) {
     auto c = drives.drive('C');
-    c.dir("LEFT/SAME").dir("RIGHT/SAME").file("LEFT/DOC", "l", Local(1993, 1, 1, 1, 0));
+    c.dir("LEFT/SAME").dir("RIGHT/SAME").file("LEFT/DOC", "l", LocalTime(1993, 1, 1, 1, 0));
     c.dir("RIGHT/DOC");
-    SetMtime(drives.host('C', "RIGHT/DOC"), Local(1994, 1, 1, 1, 0));
+    SetMtime(drives.host('C', "RIGHT/DOC"), LocalTime(1994, 1, 1, 1, 0));
     ASSERT_TRUE(drives.apply());
     Show(1, "C:\\LEFT");
     Show(2, "C:\\RIGHT");

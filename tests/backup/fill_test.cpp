@@ -74,11 +74,11 @@ protected:
 // 700K, 500K, 300K and 100K files onto diskettes with 713K free each.
 void MakeExampleFiles(DriveFixture& d) {
     d.drive('C')
-        .file("SRC/ONE.DAT", std::string(100000, '1'), Local(1993, 1, 1, 1, 0))
-        .file("SRC/SEVEN.DAT", std::string(700000, '7'), Local(1993, 1, 1, 7, 0))
-        .file("SRC/README.TXT", "not tagged", Local(1993, 1, 1, 9, 0))
-        .file("SRC/THREE.DAT", std::string(300000, '3'), Local(1993, 1, 1, 3, 0))
-        .file("SRC/FIVE.DAT", std::string(500000, '5'), Local(1993, 1, 1, 5, 0));
+        .file("SRC/ONE.DAT", std::string(100000, '1'), LocalTime(1993, 1, 1, 1, 0))
+        .file("SRC/SEVEN.DAT", std::string(700000, '7'), LocalTime(1993, 1, 1, 7, 0))
+        .file("SRC/README.TXT", "not tagged", LocalTime(1993, 1, 1, 9, 0))
+        .file("SRC/THREE.DAT", std::string(300000, '3'), LocalTime(1993, 1, 1, 3, 0))
+        .file("SRC/FIVE.DAT", std::string(500000, '5'), LocalTime(1993, 1, 1, 5, 0));
     d.diskette('A', 713216); // 713K free in whole 512-byte units
 }
 

@@ -36,12 +36,12 @@ protected:
 // every time stamp set so the printed lines are known.
 void MakeWorkTree(DriveFixture& d) {
     d.drive('C')
-        .file("WORK/COMMAND.COM", std::string(47845, 'x'), Local(1991, 4, 9, 5, 0))
-        .file("WORK/README", "twelve bytes", Local(1993, 12, 31, 23, 59))
+        .file("WORK/COMMAND.COM", std::string(47845, 'x'), LocalTime(1991, 4, 9, 5, 0))
+        .file("WORK/README", "twelve bytes", LocalTime(1993, 12, 31, 23, 59))
         .dir("WORK/SUB");
-    SetMtime(d.host('C', "WORK/SUB"), Local(1992, 2, 3, 14, 7));
-    SetMtime(d.host('C', "WORK"), Local(1990, 1, 1, 0, 0));
-    SetMtime(d.host('C', ""), Local(1990, 1, 1, 0, 0));
+    SetMtime(d.host('C', "WORK/SUB"), LocalTime(1992, 2, 3, 14, 7));
+    SetMtime(d.host('C', "WORK"), LocalTime(1990, 1, 1, 0, 0));
+    SetMtime(d.host('C', ""), LocalTime(1990, 1, 1, 0, 0));
 }
 
 TEST_F(PrinterMenuTest, DirectoryListingWithParentSubdirectoryAndTotal) {
@@ -79,9 +79,9 @@ TEST_F(PrinterMenuTest, EmptyDirectoryPrintsPathAndZeroTotal) {
 }
 
 TEST_F(PrinterMenuTest, NineDigitSizeAddsItsCutText) {
-    drives.drive('C').file("BIG.DAT", "", Local(1994, 6, 1, 9, 5));
+    drives.drive('C').file("BIG.DAT", "", LocalTime(1994, 6, 1, 9, 5));
     ASSERT_EQ(truncate(drives.host('C', "BIG.DAT").c_str(), 123456789), 0); // sparse
-    SetMtime(drives.host('C', "BIG.DAT"), Local(1994, 6, 1, 9, 5));
+    SetMtime(drives.host('C', "BIG.DAT"), LocalTime(1994, 6, 1, 9, 5));
     ASSERT_TRUE(drives.apply());
     Show(1, "C:\\");
     console.Key('D');

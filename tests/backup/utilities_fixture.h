@@ -24,18 +24,6 @@ constexpr std::array<uint8_t, 24> ShippedColours = {0x0E, 0x1F, 0x0F, 0x0B, 0x07
                                                     0x70, 0x71, 0x4F, 0x74, 0x0F, 0x09, 0x0F, 0x0F,
                                                     0x07, 0x07, 0x07, 0x70, 0x70, 0x0F, 0x70, 0x70};
 
-// A local time as the host clock gives it (DOS dates are local).
-inline std::time_t Local(int year, int month, int day, int hour, int minute) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
-
 inline void SetMtime(const std::string& hostPath, std::time_t t) {
     struct timeval tv[2] = {{t, 0}, {t, 0}};
     utimes(hostPath.c_str(), tv);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/drives.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -45,19 +47,6 @@ inline std::string ReadAll(const fs::path& p) {
 inline void WriteText(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << text;
-}
-
-// A local time as the host's time stamp.
-inline std::time_t LocalTime(int y, int mo, int d, int h, int mi, int s = 0) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
 }
 
 inline void SetMtime(const fs::path& p, std::time_t t) {

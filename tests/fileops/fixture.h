@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "panes/panes.h"
-#include "panes/panes.h"
 #include "platform/console/console.h"
 #include "screen/screen.h"
 #include "support/drives.h"
@@ -125,18 +124,5 @@ protected:
 private:
     std::unique_ptr<con::ScopedConsole> scope_;
 };
-
-// Seconds since the epoch for a local date and time (even seconds).
-inline std::time_t LocalTime(int y, int mo, int d, int h, int mi, int s = 0) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
 
 } // namespace opsTest

@@ -10,7 +10,6 @@
 namespace {
 
 using e2e::Drives;
-using e2e::LocalTime;
 using e2e::MakeFile;
 namespace fs = std::filesystem;
 

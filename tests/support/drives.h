@@ -27,6 +27,19 @@
 #include <string>
 #include <vector>
 
+// Seconds since the epoch for a local date and time (DOS dates are local).
+inline std::time_t LocalTime(int y, int mo, int d, int h, int mi, int s = 0) {
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
 class DriveFixture {
 public:
     class Builder {

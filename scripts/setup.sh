@@ -16,6 +16,8 @@ if [ "${1:-}" = "--test" ]; then
     have_cmd arc || need+=(arc)
     have_cmd zip || need+=(zip)
     have_cmd unzip || need+=(unzip)
+    have_cmd mkfs.fat || [ -x /usr/sbin/mkfs.fat ] || need+=(dosfstools)
+    have_cmd mcopy || need+=(mtools)
 fi
 
 if [ ${#need[@]} -gt 0 ]; then

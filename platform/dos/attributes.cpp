@@ -1,6 +1,7 @@
 // Attribute bytes: read-only from the host write permission (files), the
 // other bits from the user.DOSATTRIB extended attribute that Samba, Wine and
 // dosemu2 share, with defaults for files that never had one.
+#include "platform/dos/fat.h"
 #include "platform/dos/internal.h"
 
 #include <fcntl.h>
@@ -159,6 +160,7 @@ void SetArchiveBit(int fd) {
 using namespace detail;
 
 int GetAttr(std::string_view path, uint8_t& attr) {
+    if (fat::OnImagePath(path)) return fat::GetAttr(path, attr);
     Target t;
     if (int rc = Locate(path, t); rc != Ok) return rc;
     if (t.name.empty()) {
@@ -173,6 +175,7 @@ int GetAttr(std::string_view path, uint8_t& attr) {
 }
 
 int SetAttr(std::string_view path, uint8_t attr) {
+    if (fat::OnImagePath(path)) return fat::SetAttr(path, attr);
     Target t;
     if (int rc = Locate(path, t); rc != Ok) return rc;
     if (t.drv().mapping.readOnly) return ErrWriteProtected;

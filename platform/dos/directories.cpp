@@ -1,4 +1,5 @@
 // Making and removing directories.
+#include "platform/dos/fat.h"
 #include "platform/dos/internal.h"
 
 #include <unistd.h>
@@ -10,6 +11,7 @@ namespace dos {
 using namespace detail;
 
 int MakeDir(std::string_view path) {
+    if (fat::OnImagePath(path)) return fat::MakeDir(path);
     Target t;
     if (int rc = Locate(path, t); rc != Ok) return rc;
     if (t.drv().mapping.readOnly) return ErrWriteProtected;
@@ -24,6 +26,7 @@ int MakeDir(std::string_view path) {
 }
 
 int RemoveDir(std::string_view path) {
+    if (fat::OnImagePath(path)) return fat::RemoveDir(path);
     Target t;
     if (int rc = Locate(path, t); rc != Ok) return rc;
     if (t.drv().mapping.readOnly) return ErrWriteProtected;

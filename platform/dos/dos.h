@@ -39,6 +39,7 @@ enum : int {
     ErrWriteFault = 29,
     ErrReadFault = 30,
     ErrGeneralFailure = 31,
+    ErrSharingViolation = 32, // another program is writing the drive's image
     ErrFileExists = 80,
 };
 
@@ -60,7 +61,8 @@ constexpr uint8_t AttrAnyFile = 0x3F;
 
 struct DriveSpec {
     char letter = 0;  // 'A'..'Z'
-    std::string root; // host directory, absolute
+    std::string root; // host directory, absolute ("" for an image drive)
+    std::string image; // a FAT12/FAT16 image file holding the drive, absolute
     bool hasLabel = false;
     std::string label;      // up to 11 characters
     bool removable = false; // diskette semantics; default yes for A and B
@@ -165,6 +167,8 @@ int DeleteLabel(char drive);
 
 enum class OpenMode { Read = 0, Write = 1, ReadWrite = 2 };
 
+struct ImageFile; // a file on a drive that is a FAT image
+
 // An open DOS file handle. Closes itself.
 class File {
 public:
@@ -174,7 +178,8 @@ public:
     File& operator=(File&& other) noexcept;
     File(const File&) = delete;
     File& operator=(const File&) = delete;
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_ >= 0 || image_; }
+    bool onImage() const { return image_ != nullptr; }
     int close(); // the DOS result of closing (a set time stamp is applied here)
 
 private:
@@ -185,6 +190,7 @@ private:
     bool stampPending_ = false;
     uint16_t pendingTime_ = 0, pendingDate_ = 0;
     bool wrote_ = false;
+    std::shared_ptr<ImageFile> image_;
 };
 
 // Options of Create, CreateNew and Open. Files the programs make under fixed

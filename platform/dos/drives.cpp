@@ -1,6 +1,7 @@
 // Drive letters: the drive map, the current drive and the per-drive current
 // directories, free space (the host's, or a capacity drive's own count), and
 // the host's pseudo file systems that the DOS view never enters.
+#include "platform/dos/fat.h"
 #include "platform/dos/internal.h"
 
 #include <dirent.h>
@@ -174,7 +175,7 @@ int64_t CapacityFree(const DriveState& d) {
 
 void FollowHostCwd() {
     DriveState* d = State(G().current);
-    if (!d) return;
+    if (!d || !d->mapping.image.empty()) return; // the host has no directory of an image
     std::vector<std::string> parts;
     NormaliseParts("\\", d->cwd, false, parts);
     std::string host;
@@ -193,7 +194,8 @@ const std::string& MapFilePath() {
 std::string FormatDriveMap(const std::vector<DriveSpec>& drives) {
     std::string s = "# Drive map: one section per drive letter.\n";
     for (const auto& d : drives) {
-        s += "[" + std::string(1, d.letter) + "]\nroot = " + d.root + "\n";
+        s += "[" + std::string(1, d.letter) + "]\n";
+        s += d.image.empty() ? "root = " + d.root + "\n" : "image = " + d.image + "\n";
         if (d.hasLabel) s += "label = " + d.label + "\n";
         bool defRemovable = d.letter == 'A' || d.letter == 'B';
         if (d.removable != defRemovable)
@@ -317,6 +319,10 @@ bool ParseDriveMap(std::string_view text, std::vector<DriveSpec>& out, std::stri
             d.root = ExpandHome(value);
             if (d.root.empty() || d.root[0] != '/')
                 return fail(lineNo, "root must be an absolute path: " + value);
+        } else if (key == "image") {
+            d.image = ExpandHome(value);
+            if (d.image.empty() || d.image[0] != '/')
+                return fail(lineNo, "image must be an absolute path: " + value);
         } else if (key == "label") {
             if (value.size() > 11) return fail(lineNo, "label longer than 11 characters");
             d.hasLabel = true;
@@ -336,9 +342,13 @@ bool ParseDriveMap(std::string_view text, std::vector<DriveSpec>& out, std::stri
             return fail(lineNo, "unknown key: " + key);
         }
     }
-    for (size_t i = 0; i < out.size(); ++i)
-        if (out[i].root.empty())
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i].root.empty() && out[i].image.empty())
             return fail(sectionLine[i], std::string("drive ") + out[i].letter + ": has no root");
+        if (!out[i].root.empty() && !out[i].image.empty())
+            return fail(sectionLine[i],
+                        std::string("drive ") + out[i].letter + ": has both a root and an image");
+    }
     return true;
 }
 
@@ -349,6 +359,20 @@ bool UseDrives(std::vector<DriveSpec> drives, std::string mapFile, std::string& 
     }
     for (auto& d : drives) {
         d.letter = UpperAscii(std::string(1, d.letter))[0];
+        if (!d.image.empty()) {
+            // Links the map names are followed once, now; later the image is
+            // opened only as the file it was then.
+            char* real = realpath(d.image.c_str(), nullptr);
+            std::string why = "does not exist";
+            if (real) d.image = real;
+            free(real);
+            if (!real || !fat::CheckImage(d.image, why)) {
+                error = std::string("drive ") + d.letter + ": image " + d.image + ": " + why;
+                return false;
+            }
+            d.root.clear();
+            continue;
+        }
         struct stat st;
         char* real = realpath(d.root.c_str(), nullptr);
         if (!real || stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -366,6 +390,7 @@ bool UseDrives(std::vector<DriveSpec> drives, std::string mapFile, std::string& 
     g.mapFile = std::move(mapFile);
     ForgetMaps();
     ForgetRootHandles();
+    fat::ForgetVolumes();
     LoadPseudoMounts();
     for (const auto& d : drives) {
         g.drive[d.letter - 'A'] = DriveState{d, "\\"};
@@ -467,8 +492,9 @@ bool Initialise(std::string& error) {
 bool ChangeDrive(const DriveSpec& mapping) {
     DriveState* d = State(mapping.letter);
     if (!d) return false;
-    std::string root = d->mapping.root;
+    std::string root = d->mapping.root, image = d->mapping.image;
     d->mapping = mapping;
+    d->mapping.image = image;
     d->mapping.letter =
         d->mapping.letter >= 'a' ? char(d->mapping.letter - 'a' + 'A') : d->mapping.letter;
     d->mapping.root = root; // the diskette changes, the drive stays where it is
@@ -518,7 +544,7 @@ int GetCurrentDir(char drive, std::string& path) {
 
 int ChangeDir(std::string_view path, bool withDrive) {
     Target t;
-    int rc = Locate(path, t);
+    int rc = fat::OnImagePath(path) ? fat::LocateDir(path, t.drive, t.parts) : Locate(path, t);
     if (rc != Ok) return rc;
     if (!t.name.empty()) {
         struct stat st;
@@ -535,6 +561,7 @@ int ChangeDir(std::string_view path, bool withDrive) {
 }
 
 int FreeSpace(char drive, int64_t& freeBytes) {
+    if (fat::OnImage(drive)) return fat::FreeSpace(drive, freeBytes);
     DriveState* d = State(drive ? drive : G().current);
     if (!d) return ErrInvalidDrive;
     if (d->mapping.capacity > 0) {
@@ -549,6 +576,7 @@ int FreeSpace(char drive, int64_t& freeBytes) {
 }
 
 int TotalSpace(char drive, int64_t& totalBytes) {
+    if (fat::OnImage(drive)) return fat::TotalSpace(drive, totalBytes);
     DriveState* d = State(drive ? drive : G().current);
     if (!d) return ErrInvalidDrive;
     if (d->mapping.capacity > 0) {

@@ -1,6 +1,7 @@
 // DOS file handles and the calls on files by name: create, open, read,
 // write (with a capacity drive's disk-full short write), time stamps,
 // delete and rename (copy and delete across host file systems).
+#include "platform/dos/fat.h"
 #include "platform/dos/internal.h"
 
 #include <fcntl.h>
@@ -23,6 +24,14 @@ struct FileAccess {
     static bool& stampPending(File& f) { return f.stampPending_; }
     static uint16_t& time(File& f) { return f.pendingTime_; }
     static uint16_t& date(File& f) { return f.pendingDate_; }
+    static ImageFile& image(File& f) { return *f.image_; }
+    // Hands a file of an image drive to `file`.
+    static int Adopt(File& f, int rc, std::shared_ptr<ImageFile>& image) {
+        if (rc != Ok) return rc;
+        f.close();
+        f.image_ = std::move(image);
+        return Ok;
+    }
 };
 
 namespace {
@@ -44,6 +53,8 @@ void Attach(File& file, int fd, char drive, const std::string& host) {
 }
 
 int CreateCommon(std::string_view path, uint8_t attr, File& file, unsigned flags, bool mustBeNew) {
+    if (std::shared_ptr<ImageFile> f; fat::OnImagePath(path))
+        return FA::Adopt(file, fat::Create(path, attr, mustBeNew, f), f);
     Target t;
     if (int rc = Locate(path, t); rc != Ok) return rc;
     if (t.drv().mapping.readOnly) return ErrWriteProtected;
@@ -181,6 +192,7 @@ File& File::operator=(File&& o) noexcept {
         pendingTime_ = o.pendingTime_;
         pendingDate_ = o.pendingDate_;
         wrote_ = o.wrote_;
+        image_ = std::move(o.image_);
         o.fd_ = -1;
         o.stampPending_ = false;
     }
@@ -188,6 +200,11 @@ File& File::operator=(File&& o) noexcept {
 }
 
 int File::close() {
+    if (image_) {
+        int rc = fat::Close(*image_);
+        image_.reset();
+        return rc;
+    }
     if (fd_ < 0) return ErrInvalidHandle;
     int rc = Ok;
     if (stampPending_) {
@@ -217,6 +234,8 @@ int CreateNew(std::string_view path, uint8_t attr, File& file, unsigned flags) {
 }
 
 int Open(std::string_view path, OpenMode mode, File& file, unsigned flags) {
+    if (std::shared_ptr<ImageFile> f; fat::OnImagePath(path))
+        return FA::Adopt(file, fat::Open(path, mode, f), f);
     Target t;
     if (int rc = Locate(path, t); rc != Ok) return rc;
     if (t.name.empty()) return ErrAccessDenied;
@@ -238,6 +257,7 @@ int Open(std::string_view path, OpenMode mode, File& file, unsigned flags) {
 
 int Read(File& file, void* buf, size_t n, size_t& got) {
     got = 0;
+    if (file.onImage()) return fat::Read(FA::image(file), buf, n, got);
     if (!file.isOpen()) return ErrInvalidHandle;
     while (got < n) {
         ssize_t r = read(FA::fd(file), static_cast<char*>(buf) + got, n - got);
@@ -251,6 +271,7 @@ int Read(File& file, void* buf, size_t n, size_t& got) {
 
 int Write(File& file, const void* buf, size_t n, size_t& written) {
     written = 0;
+    if (file.onImage()) return fat::Write(FA::image(file), buf, n, written);
     if (!file.isOpen()) return ErrInvalidHandle;
     if (WriteProtected(FA::drive(file))) return ErrWriteProtected;
     if (n == 0) return Ok;
@@ -286,6 +307,7 @@ int Write(File& file, const void* buf, size_t n, size_t& written) {
 }
 
 int Seek(File& file, int64_t offset, int whence, int64_t& pos) {
+    if (file.onImage()) return fat::Seek(FA::image(file), offset, whence, pos);
     if (!file.isOpen()) return ErrInvalidHandle;
     int w = whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : -1;
     if (w < 0) return ErrInvalidFunction;
@@ -296,6 +318,7 @@ int Seek(File& file, int64_t offset, int whence, int64_t& pos) {
 }
 
 int Truncate(File& file) {
+    if (file.onImage()) return fat::Truncate(FA::image(file));
     if (!file.isOpen()) return ErrInvalidHandle;
     if (WriteProtected(FA::drive(file))) return ErrWriteProtected;
     off_t pos = lseek(FA::fd(file), 0, SEEK_CUR);
@@ -309,6 +332,7 @@ int Truncate(File& file) {
 }
 
 int GetFileTime(File& file, uint16_t& time, uint16_t& date) {
+    if (file.onImage()) return fat::GetFileTime(FA::image(file), time, date);
     if (!file.isOpen()) return ErrInvalidHandle;
     if (FA::stampPending(file)) {
         time = FA::time(file);
@@ -322,6 +346,7 @@ int GetFileTime(File& file, uint16_t& time, uint16_t& date) {
 }
 
 int SetFileTime(File& file, uint16_t time, uint16_t date) {
+    if (file.onImage()) return fat::SetFileTime(FA::image(file), time, date);
     if (!file.isOpen()) return ErrInvalidHandle;
     if (WriteProtected(FA::drive(file))) return ErrWriteProtected;
     FA::stampPending(file) = true;
@@ -331,6 +356,7 @@ int SetFileTime(File& file, uint16_t time, uint16_t date) {
 }
 
 int Delete(std::string_view path) {
+    if (fat::OnImagePath(path)) return fat::Delete(path);
     Target t;
     if (int rc = Locate(path, t); rc != Ok) return rc;
     if (t.drv().mapping.readOnly) return ErrWriteProtected;
@@ -363,6 +389,7 @@ int Delete(std::string_view path) {
 }
 
 int Rename(std::string_view from, std::string_view to) {
+    if (fat::OnImagePath(from) || fat::OnImagePath(to)) return fat::Rename(from, to);
     Target a, b;
     if (int rc = Locate(from, a); rc != Ok) return rc;
     if (int rc = Locate(to, b); rc != Ok) return rc;
@@ -406,6 +433,7 @@ int Rename(std::string_view from, std::string_view to) {
 }
 
 int GetStamp(std::string_view path, uint16_t& time, uint16_t& date) {
+    if (fat::OnImagePath(path)) return fat::GetStamp(path, time, date);
     Target t;
     if (int rc = Locate(path, t); rc != Ok) return rc;
     if (!t.exists) return ErrFileNotFound;
@@ -417,6 +445,7 @@ int GetStamp(std::string_view path, uint16_t& time, uint16_t& date) {
 }
 
 int SetStamp(std::string_view path, uint16_t time, uint16_t date) {
+    if (fat::OnImagePath(path)) return fat::SetStamp(path, time, date);
     Target t;
     if (int rc = Locate(path, t); rc != Ok) return rc;
     if (t.drv().mapping.readOnly) return ErrWriteProtected;

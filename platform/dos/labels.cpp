@@ -1,4 +1,5 @@
 // Volume labels: kept in the drive map, written back to the map file.
+#include "platform/dos/fat.h"
 #include "platform/dos/internal.h"
 
 #include <fstream>
@@ -45,6 +46,7 @@ int Store(char drive, bool has, const std::string& label) {
 } // namespace
 
 int GetLabel(char drive, std::string& label) {
+    if (fat::OnImage(drive)) return fat::GetLabel(drive, label);
     DriveState* d = State(drive ? drive : CurrentDrive());
     if (!d) return ErrInvalidDrive;
     if (!d->mapping.hasLabel) return ErrNoMoreFiles;
@@ -62,10 +64,12 @@ int SetLabel(char drive, std::string_view label) {
         if (static_cast<unsigned char>(c) < 0x20 ||
             std::string_view("*?/\\|.,;:+=<>[]\"").find(c) != std::string_view::npos)
             return ErrAccessDenied;
+    if (fat::OnImage(drive)) return fat::SetLabel(drive, l);
     return Store(drive, true, l);
 }
 
 int DeleteLabel(char drive) {
+    if (fat::OnImage(drive)) return fat::DeleteLabel(drive);
     DriveState* d = State(drive ? drive : CurrentDrive());
     if (!d) return ErrInvalidDrive;
     if (d->mapping.readOnly) return ErrWriteProtected;

@@ -1,6 +1,7 @@
 // From DOS paths to host entries and back: each component goes through its
 // directory's alias map, a new last component gets its host name by the
 // naming rules, and host errors become DOS result codes.
+#include "platform/dos/fat.h"
 #include "platform/dos/internal.h"
 
 #include <fcntl.h>
@@ -235,7 +236,7 @@ bool DosPartsOfHost(const std::string& hostPath, char& drive, std::vector<std::s
     size_t best = 0;
     for (char l = 'A'; l <= 'Z'; ++l) {
         DriveState* d = State(l);
-        if (!d) continue;
+        if (!d || !d->mapping.image.empty()) continue; // an image holds no host path
         const std::string& r = d->mapping.root;
         bool holds = r == "/" ? (!hostPath.empty() && hostPath[0] == '/')
                               : hostPath == r || (hostPath.size() > r.size() &&
@@ -287,6 +288,7 @@ int FullPath(std::string_view path, std::string& full) {
 }
 
 int HostPath(std::string_view path, std::string& host) {
+    if (fat::OnImagePath(path)) return fat::HostPath(path, host);
     Target t;
     if (int rc = Locate(path, t); rc != Ok) return rc;
     host =

@@ -1,6 +1,7 @@
 // Find first / find next: one read of the directory per search, aliases from
 // the directory's map, DOS wildcard and attribute-mask rules, entries in
 // creation order, the volume label in the root.
+#include "platform/dos/fat.h"
 #include "platform/dos/internal.h"
 
 #include <dirent.h>
@@ -162,6 +163,7 @@ int Gather(const Target& t, const std::string& pattern, uint8_t mask, SearchStat
 using namespace detail;
 
 int FindFirst(std::string_view pathPattern, uint8_t attrMask, SearchRec& rec) {
+    if (fat::OnImagePath(pathPattern)) return fat::FindFirst(pathPattern, attrMask, rec);
     rec.state.reset();
     Target t;
     int rc = Locate(pathPattern, t, true);
@@ -174,6 +176,7 @@ int FindFirst(std::string_view pathPattern, uint8_t attrMask, SearchRec& rec) {
 }
 
 int FindNext(SearchRec& rec) {
+    if (fat::OwnsSearch(rec)) return fat::FindNext(rec);
     auto s = std::static_pointer_cast<SearchState>(rec.state);
     if (!s || s->next >= s->items.size()) {
         rec.state.reset();

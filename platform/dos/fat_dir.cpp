@@ -1,0 +1,539 @@
+// Directories of an image: reading them, walking a DOS path through them,
+// find first / find next over the real entries, and the calls that change
+// entries by name (delete, rename, attributes, stamps, directories, the
+// label). Long-name records are not shown (DOS shows the 8.3 name) but go
+// with their entry when it is deleted or renamed, so the image stays valid.
+#include "platform/dos/fat_engine.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <ctime>
+
+namespace dos::fat {
+
+using namespace detail;
+
+namespace {
+
+uint8_t LongChecksum(const uint8_t* raw) {
+    uint8_t sum = 0;
+    for (int i = 0; i < 11; ++i)
+        sum = uint8_t(((sum & 1) << 7) + (sum >> 1) + raw[i]);
+    return sum;
+}
+
+// Calls `each` for every live entry in directory order; stops when it
+// returns true.
+template <typename F>
+void Scan(const Dir& d, F&& each) {
+    std::vector<uint64_t> longParts;
+    uint8_t longSum = 0;
+    for (size_t i = 0; i < d.slots(); ++i) {
+        const uint8_t* p = d.At(i);
+        if (p[0] == 0) break; // nothing is used after the end mark
+        if (p[0] == DeletedMark) {
+            longParts.clear();
+            continue;
+        }
+        if ((p[11] & 0x3F) == AttrLongName) {
+            if (p[0] & 0x40) longParts.clear(); // the first record of a name
+            longParts.push_back(d.OffsetOf(i));
+            longSum = p[13];
+            continue;
+        }
+        Entry e;
+        std::memcpy(e.raw, p, 32);
+        e.name = ShortName(p);
+        e.attr = p[11];
+        e.cluster = Get16(p + 26);
+        e.size = Get32(p + 28);
+        e.time = Get16(p + 22);
+        e.date = Get16(p + 24);
+        e.slot = i;
+        e.offset = d.OffsetOf(i);
+        // Records whose checksum is another name's are orphans: not ours.
+        if (!longParts.empty() && longSum == LongChecksum(p)) e.longParts = longParts;
+        longParts.clear();
+        if (each(e)) return;
+    }
+}
+
+bool FindIn(const Dir& d, const std::string& name, Entry& out) {
+    bool found = false;
+    Scan(d, [&](Entry& e) {
+        if (e.IsLabel() || e.name != name) return false;
+        out = std::move(e);
+        return found = true;
+    });
+    return found;
+}
+
+// The 11 name bytes of a DOS name, with a leading E5 kept as 05.
+void PutName(uint8_t* raw, const std::string& name) {
+    FcbName f = ExpandFcb(name);
+    std::memcpy(raw, f.name, 8);
+    std::memcpy(raw + 8, f.ext, 3);
+    if (raw[0] == DeletedMark) raw[0] = 0x05;
+}
+
+// Takes an entry out of its directory: its long-name records first, so that
+// an interruption leaves a valid entry without its long name rather than
+// records that belong to nothing.
+bool Unlink(Volume& v, const Entry& e) {
+    const uint8_t mark = DeletedMark;
+    for (uint64_t off : e.longParts)
+        if (!v.WriteAt(off, &mark, 1)) return false;
+    return v.WriteAt(e.offset, &mark, 1);
+}
+
+bool MaskAdmits(uint8_t attr, uint8_t mask) {
+    return (attr & (AttrHidden | AttrSystem | AttrDirectory) & ~mask) == 0;
+}
+
+struct Found {
+    std::string name;
+    uint8_t attr = 0;
+    uint16_t time = 0, date = 0;
+    int32_t size = 0;
+};
+
+struct Search {
+    std::vector<Found> items;
+    size_t next = 0;
+};
+
+// The deleter's type marks a search as ours.
+struct SearchDeleter {
+    void operator()(Search* s) const { delete s; }
+};
+
+int StartWrite(std::string_view path, Session& s, Place& p) {
+    if (int rc = s.Begin(DriveOf(path), true); rc != Ok) return rc;
+    return Walk(s.vol(), s.drive, path, p);
+}
+
+int StartRead(std::string_view path, Session& s, Place& p) {
+    if (int rc = s.Begin(DriveOf(path), false); rc != Ok) return rc;
+    return Walk(s.vol(), s.drive, path, p);
+}
+
+bool FindLabel(const Dir& root, Entry& out) {
+    bool found = false;
+    Scan(root, [&](Entry& e) {
+        if (!e.IsLabel() || (e.attr & 0x3F) == AttrLongName) return false;
+        out = std::move(e);
+        return found = true;
+    });
+    return found;
+}
+
+bool WriteBootLabel(Volume& v, const uint8_t* name11) {
+    if (!v.g.hasBootLabel) return true;
+    return v.WriteAt(v.g.base + 0x2B, name11, 11);
+}
+
+} // namespace
+
+void NewEntry(uint8_t* raw, const std::string& name, uint8_t attr, uint32_t cluster) {
+    std::memset(raw, 0, 32);
+    PutName(raw, name);
+    raw[11] = attr;
+    uint16_t t, d;
+    NowStamp(t, d);
+    Put16(raw + 14, t); // created
+    Put16(raw + 16, d);
+    Put16(raw + 18, d); // last access
+    Put16(raw + 22, t); // written
+    Put16(raw + 24, d);
+    Put16(raw + 26, uint16_t(cluster));
+}
+
+// A free slot of a directory; a full subdirectory grows by a cluster (a
+// full root cannot grow: DOS says access denied).
+int FreeSlot(Volume& v, Dir& d, uint64_t& offset) {
+    for (size_t i = 0; i < d.slots(); ++i) {
+        uint8_t b = d.At(i)[0];
+        if (b == 0 || b == DeletedMark) {
+            offset = d.OffsetOf(i);
+            return Ok;
+        }
+    }
+    if (d.cluster == 0) return ErrAccessDenied;
+    std::vector<uint32_t> chain;
+    v.Chain(d.cluster, chain);
+    uint32_t c = chain.empty() ? 0 : v.Allocate(chain.back());
+    if (c == 0) return ErrAccessDenied;
+    // The new cluster is blank before the chain reaches it, so the
+    // directory never shows what was left in it.
+    std::vector<uint8_t> zero(v.g.clusterBytes, 0);
+    if (!v.WriteAt(v.ClusterOffset(c), zero.data(), zero.size()) || !v.FlushFat())
+        return ErrWriteFault;
+    offset = v.ClusterOffset(c);
+    d.pieces.push_back(offset);
+    d.bytes.insert(d.bytes.end(), zero.begin(), zero.end());
+    return Ok;
+}
+
+std::string ShortName(const uint8_t* raw) {
+    std::string n(reinterpret_cast<const char*>(raw), 8);
+    if (!n.empty() && uint8_t(n[0]) == 0x05) n[0] = char(DeletedMark);
+    while (!n.empty() && n.back() == ' ')
+        n.pop_back();
+    std::string e(reinterpret_cast<const char*>(raw + 8), 3);
+    while (!e.empty() && e.back() == ' ')
+        e.pop_back();
+    return e.empty() ? n : n + "." + e;
+}
+
+void NowStamp(uint16_t& time, uint16_t& date) {
+    PackTime(std::time(nullptr), time, date);
+}
+
+bool StoreEntry(Volume& v, uint64_t offset, const uint8_t* raw) {
+    return v.WriteAt(offset, raw, 32);
+}
+
+int LoadDir(Volume& v, uint32_t cluster, Dir& d) {
+    d = Dir{};
+    d.cluster = cluster;
+    if (cluster == 0) {
+        d.pieceBytes = v.g.rootEntries * EntryBytes;
+        d.pieces.push_back(v.g.rootOffset);
+        d.bytes.resize(d.pieceBytes);
+        return v.ReadAt(v.g.rootOffset, d.bytes.data(), d.bytes.size()) ? Ok : ErrReadFault;
+    }
+    std::vector<uint32_t> chain;
+    v.Chain(cluster, chain); // a broken chain: what it still holds
+    if (chain.empty()) return ErrPathNotFound;
+    d.pieceBytes = v.g.clusterBytes;
+    d.bytes.resize(chain.size() * size_t(v.g.clusterBytes));
+    for (size_t i = 0; i < chain.size();) {
+        size_t j = i + 1;
+        while (j < chain.size() && chain[j] == chain[j - 1] + 1)
+            ++j;
+        if (!v.ReadAt(v.ClusterOffset(chain[i]), d.bytes.data() + i * v.g.clusterBytes,
+                      (j - i) * v.g.clusterBytes))
+            return ErrReadFault;
+        for (size_t k = i; k < j; ++k)
+            d.pieces.push_back(v.ClusterOffset(chain[k]));
+        i = j;
+    }
+    return Ok;
+}
+
+void Entries(const Dir& d, std::vector<Entry>& out) {
+    Scan(d, [&](Entry& e) {
+        out.push_back(std::move(e));
+        return false;
+    });
+}
+
+int Walk(Volume& v, char drive, std::string_view path, Place& p, bool pattern) {
+    p = Place{};
+    p.drive = drive;
+    char named;
+    std::string_view rest;
+    SplitDrive(path, named, rest);
+    DriveState* d = State(drive);
+    if (!d) return ErrInvalidDrive;
+    if (int rc = NormaliseParts(d->cwd, rest, pattern, p.parts); rc != Ok) return rc;
+    uint32_t cluster = 0;
+    for (size_t i = 0; i + 1 < p.parts.size(); ++i) {
+        if (LoadDir(v, cluster, p.dir) != Ok) return ErrPathNotFound;
+        Entry e;
+        if (!FindIn(p.dir, p.parts[i], e) || !(e.attr & AttrDirectory) || !v.Valid(e.cluster))
+            return ErrPathNotFound;
+        cluster = e.cluster;
+    }
+    if (int rc = LoadDir(v, cluster, p.dir); rc != Ok) return ErrPathNotFound;
+    if (p.parts.empty()) return Ok;
+    p.name = p.parts.back();
+    if (!pattern) p.exists = FindIn(p.dir, p.name, p.e);
+    return Ok;
+}
+
+// ---- Search ---------------------------------------------------------------
+
+int FindFirst(std::string_view pathPattern, uint8_t mask, SearchRec& rec) {
+    rec.state.reset();
+    Session s;
+    if (int rc = s.Begin(DriveOf(pathPattern), false); rc != Ok) return rc;
+    Place p;
+    if (int rc = Walk(s.vol(), s.drive, pathPattern, p, true); rc != Ok)
+        return rc == ErrInvalidDrive ? rc : ErrPathNotFound;
+    if (p.name.empty()) return ErrNoMoreFiles;
+    std::shared_ptr<Search> found(new Search, SearchDeleter{});
+    bool root = p.parts.size() == 1;
+    Scan(p.dir, [&](Entry& e) {
+        if (e.IsLabel()) {
+            if (!(mask & AttrVolume) || !root) return false;
+        } else if (mask == AttrVolume || !MaskAdmits(e.attr, mask)) {
+            // A mask of exactly the label bit asks for the label alone.
+            return false;
+        }
+        if (!WildcardMatch(p.name, e.name)) return false;
+        bool dir = e.attr & (AttrDirectory | AttrVolume);
+        found->items.push_back({e.name, e.attr, e.time, e.date,
+                                dir ? 0 : int32_t(std::min<uint32_t>(e.size, INT32_MAX))});
+        return false;
+    });
+    rec.state = found;
+    return fat::FindNext(rec);
+}
+
+bool OwnsSearch(const SearchRec& rec) {
+    return rec.state && std::get_deleter<SearchDeleter>(rec.state) != nullptr;
+}
+
+int FindNext(SearchRec& rec) {
+    auto s = std::static_pointer_cast<Search>(rec.state);
+    if (!s || s->next >= s->items.size()) {
+        rec.state.reset();
+        return ErrNoMoreFiles;
+    }
+    const Found& f = s->items[s->next++];
+    rec.name = f.name;
+    rec.attr = f.attr;
+    rec.time = f.time;
+    rec.date = f.date;
+    rec.size = f.size;
+    return Ok;
+}
+
+// ---- Calls by name ----------------------------------------------------------
+
+int Delete(std::string_view path) {
+    Session s;
+    Place p;
+    if (int rc = StartWrite(path, s, p); rc != Ok) return rc;
+    if (p.name.empty()) return ErrAccessDenied;
+    if (!p.exists) return ErrFileNotFound;
+    if (p.e.attr & (AttrDirectory | AttrVolume | AttrReadOnly)) return ErrAccessDenied;
+    Volume& v = s.vol();
+    // The entry goes before its clusters are freed: an interruption leaves
+    // clusters that nothing owns, never an entry pointing at free ones.
+    if (!Unlink(v, p.e)) return ErrWriteFault;
+    if (v.Valid(p.e.cluster)) v.FreeChain(p.e.cluster);
+    return v.FlushFat() ? Ok : ErrWriteFault;
+}
+
+int Rename(std::string_view from, std::string_view to) {
+    DriveState* da = State(DriveOf(from) ? DriveOf(from) : CurrentDrive());
+    DriveState* db = State(DriveOf(to) ? DriveOf(to) : CurrentDrive());
+    if (!da || !db) return ErrInvalidDrive;
+    if (da != db) return ErrNotSameDevice;
+    Session s;
+    Place a, b;
+    if (int rc = StartWrite(from, s, a); rc != Ok) return rc;
+    if (int rc = Walk(s.vol(), s.drive, to, b); rc != Ok) return rc;
+    if (a.name.empty() || b.name.empty()) return ErrAccessDenied;
+    if (!a.exists) return ErrFileNotFound;
+    if (b.exists) return b.e.offset == a.e.offset ? Ok : ErrAccessDenied;
+    bool isDir = a.e.attr & AttrDirectory;
+    // A directory cannot go below itself.
+    if (isDir && b.parts.size() > a.parts.size() &&
+        std::equal(a.parts.begin(), a.parts.end(), b.parts.begin()))
+        return ErrAccessDenied;
+    Volume& v = s.vol();
+    uint8_t raw[32];
+    std::memcpy(raw, a.e.raw, 32);
+    PutName(raw, b.name);
+    raw[12] = 0; // the case of the name as typed: upper
+    if (a.dir.cluster == b.dir.cluster) {
+        // The old long name no longer belongs to the new short one.
+        Entry gone = a.e;
+        const uint8_t mark = DeletedMark;
+        for (uint64_t off : gone.longParts)
+            if (!v.WriteAt(off, &mark, 1)) return ErrWriteFault;
+        return StoreEntry(v, a.e.offset, raw) ? Ok : ErrWriteFault;
+    }
+    // A move: the new entry is written before the old one goes, so that an
+    // interruption leaves the file under two names (which the checker
+    // settles) rather than under none.
+    uint64_t slot;
+    if (int rc = FreeSlot(v, b.dir, slot); rc != Ok) return rc;
+    if (!StoreEntry(v, slot, raw)) return ErrWriteFault;
+    if (isDir && v.Valid(a.e.cluster)) {
+        uint8_t dots[32];
+        uint64_t off = v.ClusterOffset(a.e.cluster) + EntryBytes;
+        if (v.ReadAt(off, dots, 32) && dots[0] == '.' && dots[1] == '.') {
+            Put16(dots + 26, uint16_t(b.dir.cluster));
+            if (!StoreEntry(v, off, dots)) return ErrWriteFault;
+        }
+    }
+    return Unlink(v, a.e) ? Ok : ErrWriteFault;
+}
+
+int GetAttr(std::string_view path, uint8_t& attr) {
+    Session s;
+    Place p;
+    if (int rc = StartRead(path, s, p); rc != Ok) return rc;
+    if (p.name.empty()) {
+        attr = AttrDirectory;
+        return Ok;
+    }
+    if (!p.exists) return ErrFileNotFound;
+    attr = p.e.attr;
+    return Ok;
+}
+
+int SetAttr(std::string_view path, uint8_t attr) {
+    Session s;
+    Place p;
+    if (int rc = StartWrite(path, s, p); rc != Ok) return rc;
+    if (p.name.empty()) return ErrAccessDenied;
+    if (!p.exists) return ErrFileNotFound;
+    bool isDir = p.e.attr & AttrDirectory;
+    if ((attr & AttrVolume) || ((attr & AttrDirectory) && !isDir)) return ErrAccessDenied;
+    p.e.raw[11] = uint8_t((attr & 0x27) | (p.e.attr & AttrDirectory));
+    return StoreEntry(s.vol(), p.e.offset, p.e.raw) ? Ok : ErrWriteFault;
+}
+
+int GetStamp(std::string_view path, uint16_t& time, uint16_t& date) {
+    Session s;
+    Place p;
+    if (int rc = StartRead(path, s, p); rc != Ok) return rc;
+    if (!p.exists) return ErrFileNotFound;
+    time = p.e.time;
+    date = p.e.date;
+    return Ok;
+}
+
+int SetStamp(std::string_view path, uint16_t time, uint16_t date) {
+    Session s;
+    Place p;
+    if (int rc = StartWrite(path, s, p); rc != Ok) return rc;
+    if (!p.exists) return ErrFileNotFound;
+    Put16(p.e.raw + 22, time);
+    Put16(p.e.raw + 24, date);
+    return StoreEntry(s.vol(), p.e.offset, p.e.raw) ? Ok : ErrWriteFault;
+}
+
+int MakeDir(std::string_view path) {
+    Session s;
+    Place p;
+    if (int rc = StartWrite(path, s, p); rc != Ok) return rc;
+    if (p.name.empty() || p.exists) return ErrAccessDenied;
+    Volume& v = s.vol();
+    uint32_t c = v.Allocate(0);
+    if (c == 0) return ErrAccessDenied;
+    // The new directory's cluster is written and claimed in the FAT before
+    // its entry appears: an interruption leaves one lost cluster.
+    std::vector<uint8_t> block(v.g.clusterBytes, 0);
+    NewEntry(block.data(), ".", AttrDirectory, c);
+    NewEntry(block.data() + 32, "..", AttrDirectory, p.dir.cluster);
+    uint64_t slot;
+    int rc = FreeSlot(v, p.dir, slot);
+    if (rc == Ok && !v.WriteAt(v.ClusterOffset(c), block.data(), block.size()))
+        rc = ErrWriteFault;
+    if (rc != Ok) {
+        v.FreeChain(c);
+        v.FlushFat();
+        return rc;
+    }
+    uint8_t raw[32];
+    NewEntry(raw, p.name, AttrDirectory, c);
+    if (!v.FlushFat() || !StoreEntry(v, slot, raw)) return ErrWriteFault;
+    return Ok;
+}
+
+int RemoveDir(std::string_view path) {
+    Session s;
+    Place p;
+    if (int rc = StartWrite(path, s, p); rc != Ok) return rc;
+    if (p.name.empty()) return ErrAccessDenied;
+    if (!p.exists || !(p.e.attr & AttrDirectory)) return ErrPathNotFound;
+    if (JoinDos(p.drive, p.parts).substr(2) == State(p.drive)->cwd) return ErrCurrentDirectory;
+    if (p.e.attr & AttrReadOnly) return ErrAccessDenied;
+    Volume& v = s.vol();
+    Dir inside;
+    if (v.Valid(p.e.cluster)) {
+        if (LoadDir(v, p.e.cluster, inside) != Ok) return ErrAccessDenied;
+        bool empty = true;
+        Scan(inside, [&](Entry& e) {
+            if (e.name == "." || e.name == "..") return false;
+            empty = false;
+            return true;
+        });
+        if (!empty) return ErrAccessDenied;
+    }
+    if (!Unlink(v, p.e)) return ErrWriteFault;
+    if (v.Valid(p.e.cluster)) v.FreeChain(p.e.cluster);
+    return v.FlushFat() ? Ok : ErrWriteFault;
+}
+
+int LocateDir(std::string_view path, char& drive, std::vector<std::string>& parts) {
+    Session s;
+    Place p;
+    if (int rc = StartRead(path, s, p); rc != Ok) return rc;
+    if (!p.name.empty() && (!p.exists || !(p.e.attr & AttrDirectory))) return ErrPathNotFound;
+    drive = p.drive;
+    parts = p.parts;
+    return Ok;
+}
+
+// ---- The label ----------------------------------------------------------------
+
+int GetLabel(char drive, std::string& label) {
+    Session s;
+    if (int rc = s.Begin(drive, false); rc != Ok) return rc;
+    Dir root;
+    if (int rc = LoadDir(s.vol(), 0, root); rc != Ok) return rc;
+    Entry e;
+    if (!FindLabel(root, e)) return ErrNoMoreFiles;
+    label.assign(reinterpret_cast<const char*>(e.raw), 11);
+    while (!label.empty() && label.back() == ' ')
+        label.pop_back();
+    return Ok;
+}
+
+int SetLabel(char drive, const std::string& label) {
+    Session s;
+    if (int rc = s.Begin(drive, true); rc != Ok) return rc;
+    Volume& v = s.vol();
+    Dir root;
+    if (int rc = LoadDir(v, 0, root); rc != Ok) return rc;
+    uint8_t raw[32];
+    uint64_t offset;
+    Entry e;
+    if (FindLabel(root, e)) {
+        std::memcpy(raw, e.raw, 32);
+        offset = e.offset;
+    } else {
+        NewEntry(raw, "", AttrVolume, 0);
+        if (int rc = FreeSlot(v, root, offset); rc != Ok) return rc;
+    }
+    std::memset(raw, ' ', 11);
+    std::memcpy(raw, label.data(), std::min<size_t>(label.size(), 11));
+    uint16_t t, d;
+    NowStamp(t, d);
+    Put16(raw + 22, t);
+    Put16(raw + 24, d);
+    if (!StoreEntry(v, offset, raw) || !WriteBootLabel(v, raw)) return ErrWriteFault;
+    return Ok;
+}
+
+int DeleteLabel(char drive) {
+    Session s;
+    if (int rc = s.Begin(drive, true); rc != Ok) return rc;
+    Volume& v = s.vol();
+    Dir root;
+    if (int rc = LoadDir(v, 0, root); rc != Ok) return rc;
+    Entry e;
+    if (!FindLabel(root, e)) return ErrFileNotFound;
+    if (!Unlink(v, e) || !WriteBootLabel(v, reinterpret_cast<const uint8_t*>("NO NAME    ")))
+        return ErrWriteFault;
+    return Ok;
+}
+
+int HostPath(std::string_view path, std::string& host) {
+    DriveState* d = State(DriveOf(path) ? DriveOf(path) : CurrentDrive());
+    if (!d) return ErrInvalidDrive;
+    std::string full;
+    if (int rc = dos::FullPath(path, full); rc != Ok) return rc;
+    host = d->mapping.image + ":" + full;
+    return Ok;
+}
+
+} // namespace dos::fat

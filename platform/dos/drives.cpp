@@ -363,10 +363,18 @@ bool UseDrives(std::vector<DriveSpec> drives, std::string mapFile, std::string& 
             // Links the map names are followed once, now; later the image is
             // opened only as the file it was then.
             char* real = realpath(d.image.c_str(), nullptr);
-            std::string why = "does not exist";
-            if (real) d.image = real;
+            bool found = real != nullptr;
+            if (found) d.image = real;
             free(real);
-            if (!real || !fat::CheckImage(d.image, why)) {
+            std::string why;
+            bool ok = found;
+            for (const DriveSpec& other : drives)
+                if (ok && &other != &d && other.image == d.image) {
+                    why = "given to two drives";
+                    ok = false;
+                }
+            if (!found) why = "does not exist";
+            if (!ok || !fat::CheckImage(d.image, why)) {
                 error = std::string("drive ") + d.letter + ": image " + d.image + ": " + why;
                 return false;
             }

@@ -147,6 +147,7 @@ struct ImageFile {
     uint64_t generation = 0;
     char drive = 0;
     uint64_t entryOffset = 0;
+    uint8_t name[11] = {}; // the entry's name, to know it is still ours
     std::vector<uint32_t> chain;
     uint32_t size = 0;
     uint64_t pos = 0;

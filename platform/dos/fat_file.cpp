@@ -108,7 +108,9 @@ int Commit(ImageFile& f, bool stampNow) {
     if (!v.FlushFat()) return ErrWriteFault;
     uint8_t raw[32];
     if (!v.ReadAt(f.entryOffset, raw, 32)) return ErrWriteFault;
-    if (raw[0] == 0 || raw[0] == DeletedMark) return Ok; // deleted meanwhile
+    // Deleted meanwhile (its slot perhaps given to another file): the
+    // clusters it had are left for the checker to reclaim.
+    if (std::memcmp(raw, f.name, 11) != 0) return Ok;
     Put16(raw + 26, uint16_t(f.chain.empty() ? 0 : f.chain[0]));
     Put32(raw + 28, f.size);
     if (f.wrote) raw[11] |= AttrArchive;
@@ -131,6 +133,7 @@ void Attach(std::shared_ptr<ImageFile>& out, Session& s, const Entry& e, bool re
     f->generation = s.vol().generation;
     f->drive = s.drive;
     f->entryOffset = e.offset;
+    std::memcpy(f->name, e.raw, 11);
     f->size = e.size;
     f->time = e.time;
     f->date = e.date;

@@ -105,6 +105,10 @@ TEST(ImageRead, UnusableImagesNameTheFileAndTheReason) {
         EXPECT_FALSE(f.map({{'A', image}})) << image;
         EXPECT_EQ(f.error(), "drive A: image " + image + ": " + why);
     }
+    // Two drives on one image would each keep their own FAT and spoil it.
+    std::string good = f.format("good.img", 360);
+    EXPECT_FALSE(f.map({{'A', good}, {'B', good}}));
+    EXPECT_EQ(f.error(), "drive A: image " + good + ": given to two drives");
 }
 
 TEST(ImageRead, DriveMapNamesAnImage) {

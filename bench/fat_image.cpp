@@ -101,10 +101,11 @@ int main() {
     // 1.44 MB of files of mixed sizes, as a diskette of programs holds.
     std::vector<std::string> names;
     long bytes = 0;
-    for (int i = 0; bytes < 1400000; ++i) {
+    for (int i = 0;; ++i) {
         long size = 2000 + (i * 7919) % 90000;
+        if (bytes + size > 1400000) break; // what fits on the diskette, clusters rounded
         std::string n = "FILE" + std::to_string(i) + ".DAT";
-        std::ofstream(src + "/" + n.substr(0, n.size())) << std::string(size_t(size), char('a' + i % 26));
+        std::ofstream(src + "/" + n) << std::string(size_t(size), char('a' + i % 26));
         names.push_back(n);
         bytes += size;
     }
@@ -122,6 +123,7 @@ int main() {
         for (const auto& n : names)
             CopyIn("C:\\" + n, "A:\\" + n);
     });
+    Shell("fsck.fat -n " + img + " >/dev/null"); // what we wrote is clean
     Cost mcopy = Median(5, freshImage, [&] { Shell("mcopy -i " + img + hostList + " ::"); });
 
     // A FAT16 image with a directory of 1,000 entries.

@@ -230,6 +230,16 @@ bool TakeLock(Volume& v, int mode) {
     return false;
 }
 
+// The current directory of a drive whose diskette changed stays only when
+// the new diskette has it too; else the drive is at its root again.
+void KeepCurrentDir(DriveState& d, Volume& v) {
+    if (d.cwd == "\\") return;
+    Place p;
+    std::string path = std::string(1, d.mapping.letter) + ":" + d.cwd;
+    if (Walk(v, d.mapping.letter, path, p) != Ok || !p.exists || !(p.e.attr & AttrDirectory))
+        d.cwd = "\\";
+}
+
 } // namespace
 
 Volume::~Volume() {
@@ -358,7 +368,9 @@ int Session::Begin(char letter, bool write) {
         return ErrNotReady;
     }
     std::string why;
+    bool changed = false;
     if (!slot || !SameFile(slot->seen, st)) {
+        changed = slot != nullptr;
         slot.reset();
         if (int rc = OpenImage(d->mapping.image, !d->mapping.readOnly, slot, why); rc != Ok)
             return rc;
@@ -374,7 +386,9 @@ int Session::Begin(char letter, bool write) {
             slot.reset();
             return ErrNotReady;
         }
+        changed = true;
     }
+    if (changed) KeepCurrentDir(*d, v);
     if (write && !v.writable) return ErrWriteProtected;
     return Ok;
 }

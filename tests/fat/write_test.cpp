@@ -163,6 +163,8 @@ TEST(ImageWrite, AReplacedImageIsANewDiskette) {
     f.mtools("mcopy", other, {f.file("o.txt", "other disk"), "::OTHER.TXT"});
     ASSERT_TRUE(f.map({{'A', a}})) << f.error();
     ASSERT_EQ(WriteAll("A:\\FIRST.TXT", "first disk"), Ok);
+    ASSERT_EQ(MakeDir("A:\\SUB"), Ok);
+    ASSERT_EQ(ChangeDir("A:\\SUB"), Ok);
     File reading, writing;
     ASSERT_EQ(Open("A:\\FIRST.TXT", OpenMode::Read, reading), Ok);
     ASSERT_EQ(Create("A:\\HALF.TXT", 0, writing), Ok);
@@ -173,6 +175,9 @@ TEST(ImageWrite, AReplacedImageIsANewDiskette) {
     ASSERT_EQ(std::rename(other.c_str(), a.c_str()), 0);
     EXPECT_EQ(Listing("A:\\*.*", AttrAnyFile),
               (std::vector<std::string>{"SECOND 08 0", "OTHER.TXT 20 10"}));
+    std::string cwd;
+    GetCurrentDir('A', cwd);
+    EXPECT_EQ(cwd, "A:\\"); // the new diskette has no SUB
     char buf[16];
     EXPECT_EQ(Read(reading, buf, sizeof buf, n), ErrNotReady);
     EXPECT_EQ(Write(writing, "more", 4, n), ErrNotReady);

@@ -87,3 +87,65 @@ TEST_F(ImageFill, ExampleSpreadsOverThreeDisketteImages) {
     EXPECT_EQ(images.mtools("mtype", shelf[2], {"::THREE.DAT"}), std::string(300000, '3'));
     EXPECT_EQ(images.mtools("mattrib", shelf[2], {"::THREE.DAT"}), "  A          ::/THREE.DAT\n");
 }
+
+// CopyOneFile's disk-write-error question: the user puts another diskette
+// in (another image takes the file's place) while the question waits.
+TEST_F(ImageFill, FullDisketteImageIsChangedWhileTheQuestionWaits) {
+    ImageDrives images;
+    drives.drive('C').file("BIG.DAT", std::string(400000, 'b')).file("SMALL.DAT", "s");
+    const std::string a = images.format("a.img", 360);
+    const std::string bigger = images.format("bigger.img", 1440, "-n BIGGER");
+    dos::DriveSpec c, diskette;
+    c.letter = 'C';
+    c.root = drives.root('C');
+    diskette.letter = 'A';
+    diskette.image = a;
+    diskette.removable = true;
+    std::string error;
+    ASSERT_EQ(chdir(c.root.c_str()), 0);
+    ASSERT_TRUE(dos::UseDrives({c, diskette}, "", error)) << error;
+    Show(2, "A:\\");
+    Show(1, "C:\\");
+    Tag(1, "BIG.DAT");
+    Tag(1, "SMALL.DAT");
+
+    int questions = 0;
+    console.onInput = [&](con::HeadlessConsole& h) {
+        if (!h.ScriptDone()) return;
+        if (h.Shows("Continue by FILLING multiple disks?")) {
+            h.Key('N'); // a plain copy
+        } else if (h.Shows("Disk write error: Do you wish to insert a new disk and continue?")) {
+            ++questions;
+            ASSERT_EQ(std::rename(a.c_str(), images.path("full.img").c_str()), 0);
+            ASSERT_EQ(std::rename(bigger.c_str(), a.c_str()), 0);
+            h.Type("Y");
+        } else {
+            h.Key(con::KeyEnter); // the scope: tagged files; yes to the copy
+        }
+    };
+    fileops::CopyItem();
+
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(images.fsck(a), "");
+    EXPECT_EQ(images.mtools("mtype", a, {"::BIG.DAT"}), std::string(400000, 'b'));
+    EXPECT_EQ(images.mtools("mtype", a, {"::SMALL.DAT"}), "s");
+    // The part of the file on the full diskette went again.
+    EXPECT_EQ(images.fsck(images.path("full.img")), "");
+    EXPECT_EQ(images.mtools("mdir", images.path("full.img"), {"-b", "::"}), "");
+}
+
+// A link put in place of the image later leads nowhere: the drive is not
+// ready, and the file the link points to is not touched.
+TEST(ImageSafety, ALinkSwappedInForTheImageIsNotFollowed) {
+    ImageDrives f;
+    std::string a = f.format("a.img", 720);
+    std::string elsewhere = f.format("elsewhere.img", 720);
+    ASSERT_TRUE(f.map({{'A', a}})) << f.error();
+    ASSERT_EQ(WriteAll("A:\\ONE.TXT", "one"), dos::Ok);
+    std::string before = ImageDrives::run("md5sum < " + ImageDrives::Quote(elsewhere));
+    ASSERT_EQ(std::rename(a.c_str(), f.path("shelf.img").c_str()), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), a.c_str()), 0);
+    EXPECT_EQ(WriteAll("A:\\TWO.TXT", "two"), dos::ErrNotReady);
+    EXPECT_EQ(dos::MakeDir("A:\\DIR"), dos::ErrNotReady);
+    EXPECT_EQ(ImageDrives::run("md5sum < " + ImageDrives::Quote(elsewhere)), before);
+}

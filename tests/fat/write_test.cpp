@@ -71,6 +71,12 @@ TEST(ImageWrite, FilesWrittenAreWhatTheHostToolsRead) {
     want.replace(5000, 3, "XYZ");
     EXPECT_EQ(f.fsck(a), "");
     EXPECT_EQ(f.mtools("mtype", a, {"::BIG.DAT"}), want);
+
+    ASSERT_EQ(DeleteLabel('A'), Ok);
+    std::string label;
+    EXPECT_EQ(GetLabel('A', label), ErrNoMoreFiles);
+    EXPECT_EQ(f.mtools("mlabel", a, {"-s", "::"}), " Volume has no label\n");
+    EXPECT_EQ(f.fsck(a), "");
 }
 
 TEST(ImageWrite, DeleteRenameAndDirectoriesKeepLongNamesConsistent) {
@@ -284,4 +290,55 @@ TEST(ImageWrite, KilledWriterLeavesAtWorstLostClusters) {
         ImageDrives::run("fsck.fat -a " + ImageDrives::Quote(a) + " >/dev/null 2>&1");
         ASSERT_EQ(f.fsck(a), "");
     }
+}
+
+// Every standard diskette size, a FAT16 disk and the largest FAT16 disk:
+// a file written near the start and one filling what is left, checked by
+// the host's tools, and the free space as mdir counts it.
+TEST(ImageWrite, StandardSizesUpToTwoGigabytes) {
+    const std::pair<long, const char*> sizes[] = {
+        {360, ""}, {720, ""}, {1200, ""}, {1440, ""}, {2880, ""}, {65536, "-F 16"},
+        {2 * 1024 * 1024 - 64, "-F 16"}};
+    for (const auto& [kb, options] : sizes) {
+        SCOPED_TRACE(kb);
+        ImageDrives f;
+        std::string a = f.format("a.img", kb, options);
+        ASSERT_TRUE(f.map({{'A', a}})) << f.error();
+        std::string mdir = f.mtools("mdir", a, {"::"});
+        int64_t freeBytes;
+        ASSERT_EQ(FreeSpace('A', freeBytes), Ok);
+        std::string shown = std::to_string(std::min<int64_t>(freeBytes, 2147483647));
+        // mdir groups the digits in threes.
+        std::string grouped;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (i && (shown.size() - i) % 3 == 0) grouped += ' ';
+            grouped += shown[i];
+        }
+        if (kb < 2000000) EXPECT_NE(mdir.find(grouped + " bytes free"), std::string::npos) << mdir;
+        ASSERT_EQ(WriteAll("A:\\FIRST.DAT", Pattern(70000, 5)), Ok);
+        if (kb <= 2880) {
+            ASSERT_EQ(FreeSpace('A', freeBytes), Ok);
+            size_t written = 0;
+            ASSERT_EQ(WriteAll("A:\\REST.DAT", Pattern(size_t(freeBytes) + 1, 6), &written), Ok);
+            EXPECT_EQ(written, size_t(freeBytes));
+        }
+        ASSERT_EQ(MakeDir("A:\\DIR"), kb <= 2880 ? ErrAccessDenied : Ok);
+        EXPECT_EQ(f.fsck(a), "");
+        EXPECT_EQ(f.mtools("mtype", a, {"::FIRST.DAT"}), Pattern(70000, 5));
+    }
+}
+
+TEST(ImageWrite, AFullRootDirectoryRefusesOneMore) {
+    ImageDrives f;
+    std::string a = f.format("a.img", 360); // 112 root entries
+    ASSERT_TRUE(f.map({{'A', a}})) << f.error();
+    for (int i = 0; i < 112; ++i)
+        ASSERT_EQ(WriteAll("A:\\F" + std::to_string(i), "x"), Ok) << i;
+    File h;
+    EXPECT_EQ(Create("A:\\ONEMORE", 0, h), ErrAccessDenied);
+    EXPECT_EQ(MakeDir("A:\\DIR"), ErrAccessDenied);
+    ASSERT_EQ(Delete("A:\\F7"), Ok);
+    EXPECT_EQ(MakeDir("A:\\DIR"), Ok); // in the freed slot
+    ASSERT_EQ(DeleteLabel('A'), ErrFileNotFound);
+    EXPECT_EQ(f.fsck(a), "");
 }

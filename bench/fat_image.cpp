@@ -41,7 +41,8 @@ Cost Median(int runs, const std::function<void()>& prepare, const std::function<
         double c0 = CpuSeconds();
         auto t0 = std::chrono::steady_clock::now();
         f();
-        wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        wall.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         cpu.push_back(CpuSeconds() - c0);
     }
     std::sort(wall.begin(), wall.end());
@@ -138,15 +139,18 @@ int main() {
         f.close();
     }
     long listed = 0;
-    Cost list = Median(7, [] {}, [&] {
-        Map(src, big);
-        listed = 0;
-        dos::SearchRec r;
-        for (int rc = dos::FindFirst("A:\\MANY\\*.*", 0x37, r); rc == dos::Ok;
-             rc = dos::FindNext(r))
-            ++listed;
-    });
-    Cost mdir = Median(7, [] {}, [&] { Shell("mdir -i " + big + " ::MANY >/dev/null"); });
+    Cost list = Median(
+        7, [] {},
+        [&] {
+            Map(src, big);
+            listed = 0;
+            dos::SearchRec r;
+            for (int rc = dos::FindFirst("A:\\MANY\\*.*", 0x37, r); rc == dos::Ok;
+                 rc = dos::FindNext(r))
+                ++listed;
+        });
+    Cost mdir = Median(
+        7, [] {}, [&] { Shell("mdir -i " + big + " ::MANY >/dev/null"); });
 
     std::printf("\n%-36s %8s %8s %7s   %8s %8s %7s\n", "milliseconds", "DOS", "mtools", "ratio",
                 "DOS cpu", "mt cpu", "ratio");

@@ -62,7 +62,8 @@ constexpr uint8_t AttrAnyFile = 0x3F;
 struct DriveSpec {
     char letter = 0;  // 'A'..'Z'
     std::string root; // host directory, absolute ("" for an image drive)
-    std::string image; // a FAT12/FAT16 image file holding the drive, absolute
+    // Or a FAT12/FAT16 image file holding the drive, absolute.
+    std::string image;
     bool hasLabel = false;
     std::string label;      // up to 11 characters
     bool removable = false; // diskette semantics; default yes for A and B

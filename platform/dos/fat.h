@@ -33,7 +33,7 @@ struct Geometry {
     uint32_t sectorBytes = 0;  // bytes per sector
     uint32_t clusterBytes = 0; // bytes per cluster
     uint32_t fatCount = 0;
-    uint32_t fatBytes = 0;     // size of one FAT copy
+    uint32_t fatBytes = 0; // size of one FAT copy
     uint32_t rootEntries = 0;
     uint32_t clusters = 0;     // data clusters: numbers 2 .. clusters + 1
     int bits = 0;              // 12 or 16
@@ -55,7 +55,7 @@ bool CheckImage(const std::string& path, std::string& why);
 
 // ---- Dispatch --------------------------------------------------------------
 
-bool OnImage(char drive);               // 0 = the current drive
+bool OnImage(char drive);                // 0 = the current drive
 bool OnImagePath(std::string_view path); // the drive the path names
 // A new drive map: every image is closed (open files on them go stale).
 void ForgetVolumes();

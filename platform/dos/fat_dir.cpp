@@ -25,8 +25,7 @@ uint8_t LongChecksum(const uint8_t* raw) {
 
 // Calls `each` for every live entry in directory order; stops when it
 // returns true.
-template <typename F>
-void Scan(const Dir& d, F&& each) {
+template <typename F> void Scan(const Dir& d, F&& each) {
     std::vector<uint64_t> longParts;
     uint8_t longSum = 0;
     for (size_t i = 0; i < d.slots(); ++i) {
@@ -425,8 +424,7 @@ int MakeDir(std::string_view path) {
     NewEntry(block.data() + 32, "..", AttrDirectory, p.dir.cluster);
     uint64_t slot;
     int rc = FreeSlot(v, p.dir, slot);
-    if (rc == Ok && !v.WriteAt(v.ClusterOffset(c), block.data(), block.size()))
-        rc = ErrWriteFault;
+    if (rc == Ok && !v.WriteAt(v.ClusterOffset(c), block.data(), block.size())) rc = ErrWriteFault;
     if (rc != Ok) {
         v.FreeChain(c);
         v.FlushFat();

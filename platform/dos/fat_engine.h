@@ -25,15 +25,15 @@ public:
     int fd = -1;
     bool writable = false;
     Geometry g;
-    std::vector<uint8_t> table;  // the first FAT copy
-    std::vector<uint8_t> dirty;  // per FAT sector: changed since the last flush
+    std::vector<uint8_t> table; // the first FAT copy
+    std::vector<uint8_t> dirty; // per FAT sector: changed since the last flush
     uint32_t freeClusters = 0;
-    uint32_t hint = 2;           // where the search for a free cluster starts
-    uint64_t generation = 0;     // which reading of the image this is
-    struct stat seen {};         // the image as last read or written by us
-    int lockMode = 0;            // LOCK_SH, LOCK_EX or 0
+    uint32_t hint = 2;       // where the search for a free cluster starts
+    uint64_t generation = 0; // which reading of the image this is
+    struct stat seen {};     // the image as last read or written by us
+    int lockMode = 0;        // LOCK_SH, LOCK_EX or 0
     int lockDepth = 0;
-    int writers = 0;             // files open for writing (they keep the lock)
+    int writers = 0; // files open for writing (they keep the lock)
 
     uint32_t Next(uint32_t c) const;
     void SetNext(uint32_t c, uint32_t value);
@@ -82,9 +82,9 @@ std::shared_ptr<Volume> Current(char drive);
 // ---- Directories (fat_dir.cpp) ----------------------------------------------
 
 struct Dir {
-    uint32_t cluster = 0;          // first cluster; 0 for the root
-    std::vector<uint8_t> bytes;    // every slot
-    std::vector<uint64_t> pieces;  // image offset of each piece (cluster or root)
+    uint32_t cluster = 0;         // first cluster; 0 for the root
+    std::vector<uint8_t> bytes;   // every slot
+    std::vector<uint64_t> pieces; // image offset of each piece (cluster or root)
     uint32_t pieceBytes = 0;
     size_t slots() const { return bytes.size() / EntryBytes; }
     uint64_t OffsetOf(size_t slot) const {
@@ -102,7 +102,7 @@ struct Entry {
     uint32_t size = 0;
     uint16_t time = 0, date = 0;
     size_t slot = 0;
-    uint64_t offset = 0;            // image offset of the short entry
+    uint64_t offset = 0;             // image offset of the short entry
     std::vector<uint64_t> longParts; // its long-name records
     bool IsLabel() const { return (attr & AttrVolume) && !(attr & AttrDirectory); }
 };
@@ -129,8 +129,8 @@ int FreeSlot(Volume& v, Dir& d, uint64_t& offset);
 struct Place {
     char drive = 0;
     std::vector<std::string> parts;
-    Dir dir;           // the directory holding `name` (the root for the root)
-    std::string name;  // "" for the root
+    Dir dir;          // the directory holding `name` (the root for the root)
+    std::string name; // "" for the root
     bool exists = false;
     Entry e;
 };

@@ -50,7 +50,8 @@ bool Transfer(ImageFile& f, char* buf, size_t n, bool write) {
         uint64_t at = f.pos + done;
         size_t i = size_t(at / cb), j = i + 1;
         uint64_t off = at % cb;
-        while (j < f.chain.size() && f.chain[j] == f.chain[j - 1] + 1 && (j - i) * cb < off + n - done)
+        while (j < f.chain.size() && f.chain[j] == f.chain[j - 1] + 1 &&
+               (j - i) * cb < off + n - done)
             ++j;
         size_t len = size_t(std::min<uint64_t>(n - done, (j - i) * cb - off));
         uint64_t where = v.ClusterOffset(f.chain[i]) + off;
@@ -141,7 +142,8 @@ void Attach(std::shared_ptr<ImageFile>& out, Session& s, const Entry& e, bool re
     f->canWrite = write;
     if (s.vol().Valid(e.cluster)) s.vol().Chain(e.cluster, f->chain);
     // What a broken chain still holds is all there is to read.
-    f->size = uint32_t(std::min<uint64_t>(f->size, f->chain.size() * uint64_t(s.vol().g.clusterBytes)));
+    f->size =
+        uint32_t(std::min<uint64_t>(f->size, f->chain.size() * uint64_t(s.vol().g.clusterBytes)));
     if (write) ++s.vol().writers;
     out = std::move(f);
 }
@@ -230,8 +232,8 @@ int Read(ImageFile& f, void* buf, size_t n, size_t& got) {
 
 int Write(ImageFile& f, const void* buf, size_t n, size_t& written) {
     written = 0;
-    if (!f.canWrite) return f.vol && !WritableDrive(f.drive, *f.vol) ? ErrWriteProtected
-                                                                     : ErrAccessDenied;
+    if (!f.canWrite)
+        return f.vol && !WritableDrive(f.drive, *f.vol) ? ErrWriteProtected : ErrAccessDenied;
     if (n == 0) return Ok;
     Session s;
     if (int rc = Live(f, s, true); rc != Ok) return rc;
@@ -248,8 +250,8 @@ int Seek(ImageFile& f, int64_t offset, int whence, int64_t& pos) {
 }
 
 int Truncate(ImageFile& f) {
-    if (!f.canWrite) return f.vol && !WritableDrive(f.drive, *f.vol) ? ErrWriteProtected
-                                                                     : ErrAccessDenied;
+    if (!f.canWrite)
+        return f.vol && !WritableDrive(f.drive, *f.vol) ? ErrWriteProtected : ErrAccessDenied;
     Session s;
     if (int rc = Live(f, s, true); rc != Ok) return rc;
     f.wrote = true;
@@ -257,7 +259,8 @@ int Truncate(ImageFile& f) {
     Volume& v = *f.vol;
     size_t keep = size_t((f.pos + v.g.clusterBytes - 1) / v.g.clusterBytes);
     f.size = uint32_t(f.pos);
-    std::vector<uint32_t> cut(f.chain.begin() + long(std::min(keep, f.chain.size())), f.chain.end());
+    std::vector<uint32_t> cut(f.chain.begin() + long(std::min(keep, f.chain.size())),
+                              f.chain.end());
     // The entry is made shorter before the clusters after the cut are
     // freed: an interruption leaves a chain longer than its file.
     std::vector<uint32_t> whole = f.chain;

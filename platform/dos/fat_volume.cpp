@@ -21,8 +21,7 @@ uint16_t Get16(const uint8_t* p) {
     return uint16_t(p[0] | (p[1] << 8));
 }
 uint32_t Get32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-           (uint32_t(p[3]) << 24);
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 void Put16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
@@ -320,8 +319,7 @@ bool Volume::WriteAt(uint64_t off, const void* p, size_t n) {
     wrote = true;
     size_t done = 0;
     while (done < n) {
-        ssize_t w =
-            pwrite(fd, static_cast<const char*>(p) + done, n - done, off_t(off + done));
+        ssize_t w = pwrite(fd, static_cast<const char*>(p) + done, n - done, off_t(off + done));
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return false;
         done += size_t(w);
@@ -427,8 +425,8 @@ bool OnImagePath(std::string_view path) {
 int FreeSpace(char drive, int64_t& freeBytes) {
     Session s;
     if (int rc = s.Begin(drive, false); rc != Ok) return rc;
-    freeBytes = std::min<int64_t>(int64_t(s.vol().freeClusters) * s.vol().g.clusterBytes,
-                                  2147483647);
+    freeBytes =
+        std::min<int64_t>(int64_t(s.vol().freeClusters) * s.vol().g.clusterBytes, 2147483647);
     return Ok;
 }
 

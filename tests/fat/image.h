@@ -40,7 +40,8 @@ public:
         // PATH may leave out.
         const char* path = std::getenv("PATH");
         std::string p = path ? path : "/usr/bin:/bin";
-        if (p.find("/usr/sbin") == std::string::npos) setenv("PATH", (p + ":/usr/sbin:/sbin").c_str(), 1);
+        if (p.find("/usr/sbin") == std::string::npos)
+            setenv("PATH", (p + ":/usr/sbin:/sbin").c_str(), 1);
     }
     ~ImageDrives() {
         if (chdir("/") != 0) {
@@ -158,7 +159,8 @@ inline std::string ReadAll(const std::string& path) {
 }
 
 // Writes a whole file through the DOS calls; the DOS result.
-inline int WriteAll(const std::string& path, const std::string& content, size_t* written = nullptr) {
+inline int WriteAll(const std::string& path, const std::string& content,
+                    size_t* written = nullptr) {
     dos::File f;
     if (int rc = dos::Create(path, 0, f); rc != dos::Ok) return rc;
     size_t total = 0;

@@ -39,8 +39,9 @@ TEST(ImageWrite, FilesWrittenAreWhatTheHostToolsRead) {
     for (int i = 0; i < 40; ++i)
         ASSERT_EQ(WriteAll("A:\\SUB\\F" + std::to_string(i) + ".TXT", std::to_string(i)), Ok);
     ASSERT_EQ(SetAttr("A:\\SUB\\NOTE.TXT", AttrReadOnly | AttrHidden | AttrArchive), Ok);
-    ASSERT_EQ(SetStamp("A:\\BIG.DAT", (9 << 11) | (30 << 5) | 5, ((1991 - 1980) << 9) | (3 << 5) | 7),
-              Ok);
+    ASSERT_EQ(
+        SetStamp("A:\\BIG.DAT", (9 << 11) | (30 << 5) | 5, ((1991 - 1980) << 9) | (3 << 5) | 7),
+        Ok);
     ASSERT_EQ(SetLabel('A', "backup 1"), Ok);
 
     EXPECT_EQ(f.fsck(a), "");
@@ -82,8 +83,9 @@ TEST(ImageWrite, FilesWrittenAreWhatTheHostToolsRead) {
 TEST(ImageWrite, DeleteRenameAndDirectoriesKeepLongNamesConsistent) {
     ImageDrives f;
     std::string a = f.format("a.img", 1440);
-    f.mtools("mcopy", a, {f.file("First Long Name.txt", "one"), f.file("Second Long Name.txt", "two"),
-                          f.file("Third Long Name.txt", "three"), "::"});
+    f.mtools("mcopy", a,
+             {f.file("First Long Name.txt", "one"), f.file("Second Long Name.txt", "two"),
+              f.file("Third Long Name.txt", "three"), "::"});
     f.mtools("mmd", a, {"::Long Directory"});
     ASSERT_TRUE(f.map({{'A', a}})) << f.error();
     ASSERT_EQ(Listing("A:\\*.*", AttrAnyFile),
@@ -93,7 +95,7 @@ TEST(ImageWrite, DeleteRenameAndDirectoriesKeepLongNamesConsistent) {
     EXPECT_EQ(Rename("A:\\SECOND~1.TXT", "A:\\TWO.TXT"), Ok);
     EXPECT_EQ(Rename("A:\\THIRDL~1.TXT", "A:\\LONGDI~1\\THREE.TXT"), Ok);
     EXPECT_EQ(MakeDir("A:\\LONGDI~1\\INNER"), Ok);
-    EXPECT_EQ(Rename("A:\\LONGDI~1\\INNER", "A:\\INNER"), Ok); // a directory moves up
+    EXPECT_EQ(Rename("A:\\LONGDI~1\\INNER", "A:\\INNER"), Ok);       // a directory moves up
     EXPECT_EQ(Rename("A:\\INNER", "A:\\INNER\\X"), ErrAccessDenied); // never below itself
     EXPECT_EQ(Rename("A:\\TWO.TXT", "A:\\LONGDI~1\\THREE.TXT"), ErrAccessDenied);
     EXPECT_EQ(Delete("A:\\LONGDI~1"), ErrAccessDenied);
@@ -243,11 +245,21 @@ TEST(ImageWrite, KilledWriterLeavesAtWorstLostClusters) {
     // The checker's words for what an interruption may leave: clusters no
     // file owns, a chain longer than its file, a file under two names after
     // a move, the copies of the FAT not yet alike.
-    const char* allowed[] = {"fsck.fat", "Checking",   "unused clusters", "Reclaim",
-                             "Free cluster summary",   "File size is",    "Truncating file",
-                             "cluster chain length",   "share clusters",  "FATs differ",
-                             "Leaving filesystem",     "files,",          "lost",
-                             "Perform changes",        "  "};
+    const char* allowed[] = {"fsck.fat",
+                             "Checking",
+                             "unused clusters",
+                             "Reclaim",
+                             "Free cluster summary",
+                             "File size is",
+                             "Truncating file",
+                             "cluster chain length",
+                             "share clusters",
+                             "FATs differ",
+                             "Leaving filesystem",
+                             "files,",
+                             "lost",
+                             "Perform changes",
+                             "  "};
     for (int round = 0; round < 24; ++round) {
         ASSERT_TRUE(f.map({{'A', a}})) << f.error();
         pid_t child = fork();
@@ -296,9 +308,13 @@ TEST(ImageWrite, KilledWriterLeavesAtWorstLostClusters) {
 // a file written near the start and one filling what is left, checked by
 // the host's tools, and the free space as mdir counts it.
 TEST(ImageWrite, StandardSizesUpToTwoGigabytes) {
-    const std::pair<long, const char*> sizes[] = {
-        {360, ""}, {720, ""}, {1200, ""}, {1440, ""}, {2880, ""}, {65536, "-F 16"},
-        {2 * 1024 * 1024 - 64, "-F 16"}};
+    const std::pair<long, const char*> sizes[] = {{360, ""},
+                                                  {720, ""},
+                                                  {1200, ""},
+                                                  {1440, ""},
+                                                  {2880, ""},
+                                                  {65536, "-F 16"},
+                                                  {2 * 1024 * 1024 - 64, "-F 16"}};
     for (const auto& [kb, options] : sizes) {
         SCOPED_TRACE(kb);
         ImageDrives f;

@@ -73,6 +73,18 @@ int Truncate(ImageFile& f);
 int GetFileTime(ImageFile& f, uint16_t& time, uint16_t& date);
 int SetFileTime(ImageFile& f, uint16_t time, uint16_t date);
 int Close(ImageFile& f);
+// A file that takes the place of `path` only when it is closed: its data
+// go to free clusters, and the close points the entry at them in one write
+// and frees the old clusters after, so the old file stays whole until
+// then. Discard (and a program killed before the close) leaves the old
+// file as it was, at worst with lost clusters.
+int CreateReplacement(std::string_view path, uint8_t attr, std::shared_ptr<ImageFile>& f);
+bool IsReplacement(const ImageFile& f);
+int Discard(ImageFile& f);
+// True when `path` names the file open in `f`.
+bool IsSameFile(ImageFile& f, std::string_view path);
+// True when two paths name one existing entry of one image.
+bool SameEntry(std::string_view a, std::string_view b);
 
 int Delete(std::string_view path);
 int Rename(std::string_view from, std::string_view to);

@@ -525,6 +525,17 @@ int DeleteLabel(char drive) {
     return Ok;
 }
 
+bool SameEntry(std::string_view a, std::string_view b) {
+    DriveState* da = State(DriveOf(a) ? DriveOf(a) : CurrentDrive());
+    DriveState* db = State(DriveOf(b) ? DriveOf(b) : CurrentDrive());
+    if (!da || da != db) return false;
+    Session s;
+    Place pa, pb;
+    if (StartRead(a, s, pa) != Ok || Walk(s.vol(), s.drive, b, pb) != Ok) return false;
+    if (pa.name.empty() || pb.name.empty()) return pa.name.empty() && pb.name.empty();
+    return pa.exists && pb.exists && pa.e.offset == pb.e.offset;
+}
+
 int HostPath(std::string_view path, std::string& host) {
     DriveState* d = State(DriveOf(path) ? DriveOf(path) : CurrentDrive());
     if (!d) return ErrInvalidDrive;

@@ -156,6 +156,11 @@ struct ImageFile {
     bool wrote = false;
     bool stampPending = false;
     uint16_t time = 0, date = 0;
+    // A replacement has no entry until its close puts it in the place of
+    // `path` (a full DOS path), with `attr`.
+    bool replacing = false;
+    std::string path;
+    uint8_t attr = 0;
 };
 
 } // namespace dos

@@ -263,9 +263,9 @@ int Truncate(ImageFile& f) {
                               f.chain.end());
     // The entry is made shorter before the clusters after the cut are
     // freed: an interruption leaves a chain longer than its file.
-    std::vector<uint32_t> whole = f.chain;
     f.chain.resize(std::min(keep, f.chain.size()));
-    if (int rc = Commit(f, true); rc != Ok) return rc;
+    if (!f.replacing)
+        if (int rc = Commit(f, true); rc != Ok) return rc;
     if (!cut.empty()) {
         if (!f.chain.empty()) v.SetNext(f.chain.back(), v.EndMark());
         for (uint32_t c : cut) {
@@ -291,8 +291,105 @@ int SetFileTime(ImageFile& f, uint16_t time, uint16_t date) {
     return Ok;
 }
 
+namespace {
+
+// Puts a finished replacement in its place: the new clusters are claimed in
+// the FAT first, then the entry is pointed at them in one write (a new
+// entry for a new name), then the old clusters are freed.
+int FinishReplacement(ImageFile& f) {
+    Volume& v = *f.vol;
+    uint16_t t = f.time, d = f.date;
+    if (!f.stampPending) NowStamp(t, d);
+    auto giveUp = [&](int rc) {
+        if (!f.chain.empty()) v.FreeChain(f.chain[0]);
+        f.chain.clear();
+        v.FlushFat();
+        return rc;
+    };
+    if (!v.FlushFat()) return giveUp(ErrWriteFault);
+    Place p;
+    if (int rc = Walk(v, f.drive, f.path, p); rc != Ok) return giveUp(rc);
+    if (p.exists && (p.e.attr & (AttrDirectory | AttrVolume | AttrReadOnly)))
+        return giveUp(ErrAccessDenied);
+    uint8_t raw[32];
+    uint64_t offset;
+    uint32_t old = 0;
+    if (p.exists) {
+        std::memcpy(raw, p.e.raw, 32);
+        offset = p.e.offset;
+        old = p.e.cluster;
+    } else {
+        if (int rc = FreeSlot(v, p.dir, offset); rc != Ok) return giveUp(rc);
+        NewEntry(raw, p.name, 0, 0);
+    }
+    raw[11] = uint8_t((f.attr & 0x27) | AttrArchive);
+    Put16(raw + 22, t);
+    Put16(raw + 24, d);
+    Put16(raw + 26, uint16_t(f.chain.empty() ? 0 : f.chain[0]));
+    Put32(raw + 28, f.size);
+    if (!StoreEntry(v, offset, raw)) return giveUp(ErrWriteFault);
+    if (v.Valid(old)) {
+        v.FreeChain(old);
+        if (!v.FlushFat()) return ErrWriteFault;
+    }
+    return Ok;
+}
+
+} // namespace
+
+int CreateReplacement(std::string_view path, uint8_t attr, std::shared_ptr<ImageFile>& out) {
+    Session s;
+    if (int rc = s.Begin(DriveOf(path), true); rc != Ok) return rc;
+    Place p;
+    if (int rc = Walk(s.vol(), s.drive, path, p); rc != Ok) return rc;
+    if (p.name.empty() || (attr & (AttrVolume | AttrDirectory))) return ErrAccessDenied;
+    if (p.exists && (p.e.attr & (AttrDirectory | AttrVolume | AttrReadOnly))) return ErrAccessDenied;
+    Entry none;
+    Attach(out, s, none, true, true);
+    out->replacing = true;
+    out->path = JoinDos(p.drive, p.parts);
+    out->attr = attr;
+    NowStamp(out->time, out->date);
+    return Ok;
+}
+
+bool IsReplacement(const ImageFile& f) {
+    return f.replacing;
+}
+
+int Discard(ImageFile& f) {
+    if (f.replacing && f.vol) {
+        Session s;
+        if (Live(f, s, true) == Ok && !f.chain.empty()) {
+            // Nothing points at the new clusters: they go back.
+            f.vol->FreeChain(f.chain[0]);
+            f.vol->FlushFat();
+        }
+        f.chain.clear();
+        f.changed = f.wrote = f.stampPending = f.replacing = false;
+    }
+    return Close(f);
+}
+
+bool IsSameFile(ImageFile& f, std::string_view path) {
+    if (f.replacing || !f.vol) return false;
+    Session s;
+    if (s.Begin(DriveOf(path), false) != Ok || s.shared() != f.vol) return false;
+    Place p;
+    return Walk(s.vol(), s.drive, path, p) == Ok && p.exists && p.e.offset == f.entryOffset;
+}
+
 int Close(ImageFile& f) {
     int rc = Ok;
+    if (f.replacing) {
+        f.replacing = false;
+        Session s;
+        rc = Live(f, s, true);
+        if (rc == Ok) rc = FinishReplacement(f);
+        ReleaseWriter(f);
+        f.vol.reset();
+        return rc;
+    }
     if (f.changed || f.stampPending || f.wrote) {
         Session s;
         rc = Live(f, s, true);

@@ -1,0 +1,95 @@
+// Replacement files on an image: the new data take the old file's place
+// only at the close, in one write of its entry; given up or killed before,
+// the old file stays whole.
+#include "image.h"
+#include "platform/dos/fat_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <csignal>
+
+using namespace dos;
+
+namespace {
+
+int WriteText(ImageFile& f, const std::string& s) {
+    size_t n;
+    return fat::Write(f, s.data(), s.size(), n);
+}
+
+} // namespace
+
+TEST(ImageReplace, TakesThePlaceOnlyAtTheClose) {
+    ImageDrives f;
+    std::string a = f.format("a.img", 720);
+    f.mtools("mcopy", a, {f.file("Old Long Name.txt", "old"), "::"});
+    ASSERT_TRUE(f.map({{'A', a}})) << f.error();
+    int64_t freeBefore;
+    ASSERT_EQ(FreeSpace('A', freeBefore), Ok);
+
+    std::shared_ptr<ImageFile> r;
+    ASSERT_EQ(fat::CreateReplacement("A:\\OLDLON~1.TXT", AttrHidden, r), Ok);
+    ASSERT_EQ(WriteText(*r, std::string(5000, 'n')), Ok);
+    EXPECT_FALSE(fat::IsSameFile(*r, "A:\\OLDLON~1.TXT"));
+    EXPECT_EQ(f.mtools("mtype", a, {"::OLDLON~1.TXT"}), "old"); // not yet
+    ASSERT_EQ(fat::Close(*r), Ok);
+    EXPECT_EQ(f.fsck(a), "");
+    EXPECT_EQ(f.mtools("mtype", a, {"::OLDLON~1.TXT"}), std::string(5000, 'n'));
+    std::string dir = f.mtools("mdir", a, {"-a", "::"});
+    EXPECT_NE(dir.find("Old Long Name.txt"), std::string::npos) << dir; // the name stays
+    uint8_t attr;
+    ASSERT_EQ(GetAttr("A:\\OLDLON~1.TXT", attr), Ok);
+    EXPECT_EQ(attr, AttrHidden | AttrArchive);
+
+    // Given up: the file keeps what it had, the clusters come back.
+    ASSERT_EQ(fat::CreateReplacement("A:\\OLDLON~1.TXT", 0, r), Ok);
+    ASSERT_EQ(WriteText(*r, std::string(9000, 'x')), Ok);
+    ASSERT_EQ(fat::Discard(*r), Ok);
+    // A new name appears only at the close.
+    ASSERT_EQ(fat::CreateReplacement("A:\\NEW.TXT", 0, r), Ok);
+    ASSERT_EQ(WriteText(*r, "fresh"), Ok);
+    EXPECT_EQ(Listing("A:\\NEW.TXT", 0).size(), 0u);
+    ASSERT_EQ(fat::Close(*r), Ok);
+    EXPECT_EQ(ReadAll("A:\\NEW.TXT"), "fresh");
+    EXPECT_EQ(ReadAll("A:\\OLDLON~1.TXT"), std::string(5000, 'n'));
+    EXPECT_EQ(f.fsck(a), "");
+    int64_t freeAfter;
+    ASSERT_EQ(FreeSpace('A', freeAfter), Ok);
+    // Five clusters for the new 5000 bytes and one for NEW.TXT, less the old one.
+    EXPECT_EQ(freeAfter, freeBefore - 5 * 1024);
+
+    // Open files and paths that name one entry.
+    File h;
+    ASSERT_EQ(Open("A:\\NEW.TXT", OpenMode::Read, h), Ok);
+    EXPECT_TRUE(fat::SameEntry("A:\\NEW.TXT", "A:\\.\\NEW.TXT"));
+    EXPECT_FALSE(fat::SameEntry("A:\\NEW.TXT", "A:\\OLDLON~1.TXT"));
+}
+
+TEST(ImageReplace, KilledBeforeTheCloseLeavesTheOldFile) {
+    ImageDrives f;
+    std::string a = f.format("a.img", 720);
+    f.mtools("mcopy", a, {f.file("keep.txt", std::string(20000, 'k')), "::KEEP.TXT"});
+    ASSERT_TRUE(f.map({{'A', a}})) << f.error();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        std::shared_ptr<ImageFile> r;
+        fat::CreateReplacement("A:\\KEEP.TXT", 0, r);
+        WriteText(*r, std::string(300000, 'n'));
+        // Another change writes the FAT with the new clusters in it.
+        MakeDir("A:\\OTHER");
+        if (write(ready[1], "x", 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(f.mtools("mtype", a, {"::KEEP.TXT"}), std::string(20000, 'k'));
+    std::string report = f.fsck(a);
+    EXPECT_NE(report.find("Reclaimed 293 unused clusters"), std::string::npos) << report;
+}

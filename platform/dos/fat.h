@@ -101,6 +101,32 @@ int TotalSpace(char drive, int64_t& totalBytes);
 int GetLabel(char drive, std::string& label);
 int SetLabel(char drive, const std::string& label); // already checked and upper case
 int DeleteLabel(char drive);
+// ---- Trees removed by the directories a scan saw (fat_dir.cpp) ---------------
+// A directory of an image as a walk holds it: the volume it was read from
+// and its first cluster (0 = the root). Entries are known by an identity
+// (their place in the image and their first cluster) that a directory
+// found again must still have, so a diskette changed or a directory
+// replaced while the user thinks it over stops the walk.
+struct TreeDir {
+    char drive = 0;
+    uint32_t cluster = 0;
+    uint64_t generation = 0;
+};
+struct TreeItem {
+    std::string name; // 8.3
+    uint8_t attr = 0;
+    int32_t size = 0;
+    bool isDir = false;
+    uint64_t id = 0;
+};
+// The directory holding the directory `path` names, its name and identity
+// (3 when it is missing or no directory; a root cannot be named).
+int LocateTree(std::string_view path, TreeDir& parent, std::string& name, uint64_t& id);
+int ReadTree(const TreeDir& dir, std::vector<TreeItem>& items); // "." and ".." left out
+int OpenSubtree(const TreeDir& dir, const std::string& name, uint64_t id, TreeDir& sub);
+int DeleteIn(const TreeDir& dir, const std::string& name);
+int RemoveDirIn(const TreeDir& dir, const std::string& name, uint64_t id);
+
 // A text that names one entry of the image and nothing on the host.
 int HostPath(std::string_view path, std::string& host);
 

@@ -86,6 +86,27 @@ bool Unlink(Volume& v, const Entry& e) {
     return v.WriteAt(e.offset, &mark, 1);
 }
 
+// Takes a file or an empty directory away: the entry first, its clusters
+// after, so that an interruption leaves clusters nothing owns.
+int Remove(Volume& v, const Entry& e) {
+    if (!Unlink(v, e)) return ErrWriteFault;
+    if (v.Valid(e.cluster)) v.FreeChain(e.cluster);
+    return v.FlushFat() ? Ok : ErrWriteFault;
+}
+
+bool EmptyDir(Volume& v, const Entry& e) {
+    Dir inside;
+    if (!v.Valid(e.cluster)) return true;
+    if (LoadDir(v, e.cluster, inside) != Ok) return false;
+    bool empty = true;
+    Scan(inside, [&](Entry& x) {
+        if (x.name == "." || x.name == "..") return false;
+        empty = false;
+        return true;
+    });
+    return empty;
+}
+
 bool MaskAdmits(uint8_t attr, uint8_t mask) {
     return (attr & (AttrHidden | AttrSystem | AttrDirectory) & ~mask) == 0;
 }
@@ -309,12 +330,7 @@ int Delete(std::string_view path) {
     if (p.name.empty()) return ErrAccessDenied;
     if (!p.exists) return ErrFileNotFound;
     if (p.e.attr & (AttrDirectory | AttrVolume | AttrReadOnly)) return ErrAccessDenied;
-    Volume& v = s.vol();
-    // The entry goes before its clusters are freed: an interruption leaves
-    // clusters that nothing owns, never an entry pointing at free ones.
-    if (!Unlink(v, p.e)) return ErrWriteFault;
-    if (v.Valid(p.e.cluster)) v.FreeChain(p.e.cluster);
-    return v.FlushFat() ? Ok : ErrWriteFault;
+    return Remove(s.vol(), p.e);
 }
 
 int Rename(std::string_view from, std::string_view to) {
@@ -444,21 +460,8 @@ int RemoveDir(std::string_view path) {
     if (!p.exists || !(p.e.attr & AttrDirectory)) return ErrPathNotFound;
     if (JoinDos(p.drive, p.parts).substr(2) == State(p.drive)->cwd) return ErrCurrentDirectory;
     if (p.e.attr & AttrReadOnly) return ErrAccessDenied;
-    Volume& v = s.vol();
-    Dir inside;
-    if (v.Valid(p.e.cluster)) {
-        if (LoadDir(v, p.e.cluster, inside) != Ok) return ErrAccessDenied;
-        bool empty = true;
-        Scan(inside, [&](Entry& e) {
-            if (e.name == "." || e.name == "..") return false;
-            empty = false;
-            return true;
-        });
-        if (!empty) return ErrAccessDenied;
-    }
-    if (!Unlink(v, p.e)) return ErrWriteFault;
-    if (v.Valid(p.e.cluster)) v.FreeChain(p.e.cluster);
-    return v.FlushFat() ? Ok : ErrWriteFault;
+    if (!EmptyDir(s.vol(), p.e)) return ErrAccessDenied;
+    return Remove(s.vol(), p.e);
 }
 
 int LocateDir(std::string_view path, char& drive, std::vector<std::string>& parts) {
@@ -523,6 +526,82 @@ int DeleteLabel(char drive) {
     if (!Unlink(v, e) || !WriteBootLabel(v, reinterpret_cast<const uint8_t*>("NO NAME    ")))
         return ErrWriteFault;
     return Ok;
+}
+
+// ---- Trees ----------------------------------------------------------------------
+
+namespace {
+
+uint64_t IdOf(const Entry& e) {
+    return (uint64_t(e.cluster) << 40) | e.offset;
+}
+
+// The directory as the walk saw it, on the diskette it saw it on.
+int StartTree(const TreeDir& dir, bool write, Session& s, Dir& d) {
+    if (int rc = s.Begin(dir.drive, write); rc != Ok) return rc;
+    if (s.vol().generation != dir.generation) return ErrNotReady;
+    return LoadDir(s.vol(), dir.cluster, d) == Ok ? Ok : ErrPathNotFound;
+}
+
+} // namespace
+
+int LocateTree(std::string_view path, TreeDir& parent, std::string& name, uint64_t& id) {
+    Session s;
+    Place p;
+    if (int rc = StartRead(path, s, p); rc != Ok) return rc;
+    if (p.name.empty() || !p.exists || !(p.e.attr & AttrDirectory)) return ErrPathNotFound;
+    parent = {s.drive, p.dir.cluster, s.vol().generation};
+    name = p.name;
+    id = IdOf(p.e);
+    return Ok;
+}
+
+int ReadTree(const TreeDir& dir, std::vector<TreeItem>& items) {
+    items.clear();
+    Session s;
+    Dir d;
+    if (int rc = StartTree(dir, false, s, d); rc != Ok)
+        return rc == ErrPathNotFound ? ErrAccessDenied : rc;
+    Scan(d, [&](Entry& e) {
+        if (e.IsLabel() || e.name == "." || e.name == "..") return false;
+        bool isDir = e.attr & AttrDirectory;
+        items.push_back({e.name, e.attr, isDir ? 0 : int32_t(std::min<uint32_t>(e.size, INT32_MAX)),
+                         isDir, IdOf(e)});
+        return false;
+    });
+    return Ok;
+}
+
+int OpenSubtree(const TreeDir& dir, const std::string& name, uint64_t id, TreeDir& sub) {
+    Session s;
+    Dir d;
+    if (int rc = StartTree(dir, false, s, d); rc != Ok) return rc;
+    Entry e;
+    if (!FindIn(d, name, e) || !(e.attr & AttrDirectory) || IdOf(e) != id ||
+        !s.vol().Valid(e.cluster))
+        return ErrPathNotFound;
+    sub = {dir.drive, e.cluster, dir.generation};
+    return Ok;
+}
+
+int DeleteIn(const TreeDir& dir, const std::string& name) {
+    Session s;
+    Dir d;
+    if (int rc = StartTree(dir, true, s, d); rc != Ok) return rc;
+    Entry e;
+    if (!FindIn(d, name, e)) return ErrFileNotFound;
+    if (e.attr & (AttrDirectory | AttrVolume)) return ErrAccessDenied;
+    return Remove(s.vol(), e);
+}
+
+int RemoveDirIn(const TreeDir& dir, const std::string& name, uint64_t id) {
+    Session s;
+    Dir d;
+    if (int rc = StartTree(dir, true, s, d); rc != Ok) return rc;
+    Entry e;
+    if (!FindIn(d, name, e) || !(e.attr & AttrDirectory) || IdOf(e) != id) return ErrPathNotFound;
+    if (!EmptyDir(s.vol(), e)) return ErrAccessDenied;
+    return Remove(s.vol(), e);
 }
 
 bool SameEntry(std::string_view a, std::string_view b) {

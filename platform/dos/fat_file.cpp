@@ -343,7 +343,8 @@ int CreateReplacement(std::string_view path, uint8_t attr, std::shared_ptr<Image
     Place p;
     if (int rc = Walk(s.vol(), s.drive, path, p); rc != Ok) return rc;
     if (p.name.empty() || (attr & (AttrVolume | AttrDirectory))) return ErrAccessDenied;
-    if (p.exists && (p.e.attr & (AttrDirectory | AttrVolume | AttrReadOnly))) return ErrAccessDenied;
+    if (p.exists && (p.e.attr & (AttrDirectory | AttrVolume | AttrReadOnly)))
+        return ErrAccessDenied;
     Entry none;
     Attach(out, s, none, true, true);
     out->replacing = true;

@@ -93,3 +93,43 @@ TEST(ImageReplace, KilledBeforeTheCloseLeavesTheOldFile) {
     std::string report = f.fsck(a);
     EXPECT_NE(report.find("Reclaimed 293 unused clusters"), std::string::npos) << report;
 }
+
+// A tree removed by the directories the walk saw: a diskette changed in
+// between stops it before anything on the new one is touched.
+TEST(ImageTree, RemovesWhatTheWalkSawAndNothingElse) {
+    ImageDrives f;
+    std::string a = f.format("a.img", 1440);
+    f.mtools("mmd", a, {"::Top Level", "::Top Level/inner"});
+    f.mtools("mcopy", a, {f.file("x.txt", "x"), "::Top Level/inner/X.TXT"});
+    f.mtools("mcopy", a, {f.file("y.txt", "y"), "::Top Level/Y.TXT"});
+    ASSERT_TRUE(f.map({{'A', a}})) << f.error();
+    fat::TreeDir parent, top, inner;
+    std::string name;
+    uint64_t id;
+    ASSERT_EQ(fat::LocateTree("A:\\TOPLEV~1", parent, name, id), Ok);
+    EXPECT_EQ(fat::LocateTree("A:\\TOPLEV~1\\Y.TXT", parent, name, id), ErrPathNotFound);
+    ASSERT_EQ(fat::LocateTree("A:\\TOPLEV~1", parent, name, id), Ok);
+    ASSERT_EQ(fat::OpenSubtree(parent, name, id, top), Ok);
+    std::vector<fat::TreeItem> items;
+    ASSERT_EQ(fat::ReadTree(top, items), Ok);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].name, "INNER");
+    EXPECT_TRUE(items[0].isDir);
+    EXPECT_EQ(items[1].name, "Y.TXT");
+    EXPECT_EQ(fat::OpenSubtree(top, "INNER", items[1].id, inner), ErrPathNotFound);
+    ASSERT_EQ(fat::OpenSubtree(top, "INNER", items[0].id, inner), Ok);
+    EXPECT_EQ(fat::RemoveDirIn(top, "INNER", items[0].id), ErrAccessDenied); // not empty
+    ASSERT_EQ(fat::DeleteIn(inner, "X.TXT"), Ok);
+    ASSERT_EQ(fat::RemoveDirIn(top, "INNER", items[0].id), Ok);
+    ASSERT_EQ(fat::DeleteIn(top, "Y.TXT"), Ok);
+    EXPECT_EQ(f.fsck(a), "");
+
+    // Another diskette with the same names: the walk's directories are gone.
+    std::string other = f.format("other.img", 1440);
+    f.mtools("mmd", other, {"::TOPLEV~1"});
+    f.mtools("mcopy", other, {f.file("keep.txt", "keep"), "::TOPLEV~1/KEEP.TXT"});
+    ASSERT_EQ(std::rename(other.c_str(), a.c_str()), 0);
+    EXPECT_EQ(fat::DeleteIn(top, "KEEP.TXT"), ErrNotReady);
+    EXPECT_EQ(fat::RemoveDirIn(parent, name, id), ErrNotReady);
+    EXPECT_EQ(f.mtools("mtype", a, {"::TOPLEV~1/KEEP.TXT"}), "keep");
+}

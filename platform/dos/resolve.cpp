@@ -376,4 +376,33 @@ bool DosPathOf(std::string_view hostPath, std::string& dosPath) {
     return true;
 }
 
+int DosPathOfHostDir(std::string_view hostPath, std::string& dosPath) {
+    // A drive or a backslash makes it a DOS path, whatever the host holds:
+    // "ZMDELDIR C:\JUNK" must never reach a host directory of that name.
+    char drive;
+    std::string_view rest;
+    SplitDrive(hostPath, drive, rest);
+    if (drive || hostPath.find('\\') != std::string_view::npos) return ErrPathNotFound;
+    std::string p(hostPath);
+    struct stat st;
+    if (p.empty() || stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ErrPathNotFound;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    const size_t slash = p.rfind('/');
+    std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+    // Only the directory above is made real: a last component that is a
+    // link stays the link, as the user named it.
+    const bool wholePath = base.empty() || base == "." || base == "..";
+    char* real = realpath((wholePath ? p : dir).c_str(), nullptr);
+    if (!real) return ErrPathNotFound;
+    std::string full = real;
+    free(real);
+    if (!wholePath) full = HostJoin(full, base);
+    std::vector<std::string> parts;
+    if (!DosPartsOfHost(full, drive, parts)) return ErrInvalidDrive;
+    dosPath = JoinDos(drive, parts);
+    return Ok;
+}
+
 } // namespace dos

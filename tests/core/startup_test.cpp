@@ -209,3 +209,29 @@ TEST_F(StartUp, HostDirectoryOutsideEveryDriveIsACommandLineError) {
               "\r\nCommand Line Error! (" + std::string(outside) + " did not respond)\r\n");
     EXPECT_EQ(CurrentDir(), "C:\\WORK");
 }
+
+// The host directory a run leaves the user in, for the shell to follow:
+// the active pane's after Ctrl-Q, the start directory after Quit, none when
+// the program ended before its first screen.
+TEST_F(StartUp, TheEndTellsTheHostDirectoryTheUserIsLeftIn) {
+    drives.drive('C').dir("My Project/Deep");
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<uint16_t> keys;
+        std::string leftIn; // below drive C's root; "-" for none
+    } cases[] = {
+        {{}, {con::KeyF(4), con::CtrlKey('Q')}, "My Project"},
+        {{}, {con::KeyF(4), 'q'}, "My Project/Deep"},
+        {{"c:\\", "c:\\"}, {}, "-"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(drives.apply());
+        ASSERT_EQ(dos::ChangeDir("C:\\My Project\\Deep", true), dos::Ok);
+        outcome = core::Outcome{};
+        for (uint16_t k : c.keys)
+            console.Key(k);
+        core::ZelmarMain(c.args, console, defaults, outcome);
+        EXPECT_EQ(outcome.leftIn, c.leftIn == "-" ? "" : drives.host('C', c.leftIn))
+            << c.leftIn;
+    }
+}

@@ -279,7 +279,8 @@ int ZelmarMain(const std::vector<std::string>& args, con::Console& console,
     MainLoop();
     Shutdown();
     std::string current;
-    if (dos::GetCurrentDir(0, current) != dos::Ok || dos::HostPath(current, outcome.leftIn) != dos::Ok)
+    if (dos::GetCurrentDir(0, current) != dos::Ok ||
+        dos::HostPath(current, outcome.leftIn) != dos::Ok)
         outcome.leftIn.clear();
     outcome.exitCode = 0;
     return 0;

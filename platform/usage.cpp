@@ -7,7 +7,9 @@
 namespace usage {
 
 Asked StandardOption(const std::vector<std::string>& args) {
-    auto has = [&](std::string_view o) { return std::find(args.begin(), args.end(), o) != args.end(); };
+    auto has = [&](std::string_view o) {
+        return std::find(args.begin(), args.end(), o) != args.end();
+    };
     if (has("--help")) return Asked::Help;
     if (has("--version")) return Asked::Version;
     return Asked::Nothing;

@@ -158,8 +158,9 @@ int ResolveLongNames(char drive, std::vector<std::string>& parts,
             if (parts[l.index].empty()) return ErrPathNotFound;
             continue;
         }
-        const bool pcText = std::any_of(l.text.begin(), l.text.end(),
-                                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        const bool pcText = std::any_of(l.text.begin(), l.text.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80;
+        });
         const std::string asUtf8 = pcText ? PcTextAsUtf8(l.text) : std::string();
         uint32_t found = AliasTable::None;
         for (uint32_t e : *listing.entries) {

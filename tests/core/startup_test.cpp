@@ -231,7 +231,6 @@ TEST_F(StartUp, TheEndTellsTheHostDirectoryTheUserIsLeftIn) {
         for (uint16_t k : c.keys)
             console.Key(k);
         core::ZelmarMain(c.args, console, defaults, outcome);
-        EXPECT_EQ(outcome.leftIn, c.leftIn == "-" ? "" : drives.host('C', c.leftIn))
-            << c.leftIn;
+        EXPECT_EQ(outcome.leftIn, c.leftIn == "-" ? "" : drives.host('C', c.leftIn)) << c.leftIn;
     }
 }

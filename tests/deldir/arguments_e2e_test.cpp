@@ -43,7 +43,8 @@ TEST_F(DeldirArguments, HostPathsAndLongNamesNameTheTree) {
         fs::create_directories(c / "keep");
         e2e::Result r = Deldir({cs.arg}, "YES\n", cs.cwd);
         EXPECT_NE(r.out.find("Directory \"C:\\OLDSTU~1\" has:"), std::string::npos)
-            << cs.arg << "\n" << r.out;
+            << cs.arg << "\n"
+            << r.out;
         EXPECT_NE(r.out.find("C:\\OLDSTU~1 deleted."), std::string::npos) << cs.arg;
         EXPECT_FALSE(fs::exists(c / "Old Stuff")) << cs.arg;
         EXPECT_TRUE(fs::exists(c / "keep")) << cs.arg;
@@ -77,7 +78,7 @@ TEST_F(DeldirArguments, HelpAndVersionDeleteNothing) {
         e2e::Result r = Deldir({option}, "YES\n", c);
         EXPECT_EQ(r.exitCode, 0) << option;
         EXPECT_EQ(r.out.find(option == std::string("--help") ? "Usage: zmdeldir DIRECTORY\n"
-                                                               : "zmdeldir (Zelmar"),
+                                                             : "zmdeldir (Zelmar"),
                   0u)
             << r.out;
     }

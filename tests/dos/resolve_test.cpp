@@ -99,9 +99,9 @@ TEST(LongNames, TypedPathsReachTheirHostEntries) {
     const std::string me = f.host('C', "HOME/ME");
     struct Case {
         const char* typed;
-        int rc;             // of FullPath and HostPath
-        const char* full;   // DOS path FullPath gives
-        const char* host;   // below HOME/ME, what HostPath gives
+        int rc;           // of FullPath and HostPath
+        const char* full; // DOS path FullPath gives
+        const char* host; // below HOME/ME, what HostPath gives
     };
     const Case cases[] = {
         // Case-insensitive match of a long name, at any depth.

@@ -116,11 +116,14 @@ bool IsMaskSwitch(std::string_view arg) {
 // A Linux user names directories as the shell gives them: an argument that
 // names an existing host directory stands for its DOS path; everything else
 // keeps its DOS meaning (an argument beginning with "/" that names no host
-// directory is still a switch). False, with the report in `outcome`, when a
-// pane's argument names a host directory that no drive holds.
+// directory is still a switch, a lone letter is a drive). False, with the
+// report in `outcome`, when a pane's argument names a host directory that no
+// drive holds.
 bool TakeHostDirectories(std::vector<std::string>& args, Outcome& outcome) {
     for (size_t i = 0; i < args.size(); ++i) {
-        if (IsMaskSwitch(args[i])) continue;
+        const bool driveLetter =
+            args[i].size() == 1 && std::isalpha(static_cast<unsigned char>(args[i][0]));
+        if (IsMaskSwitch(args[i]) || driveLetter) continue;
         std::string dosPath;
         const int rc = dos::DosPathOfHostDir(args[i], dosPath);
         if (rc == dos::Ok) {

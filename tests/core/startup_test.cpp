@@ -177,7 +177,7 @@ TEST_F(StartUp, WholeRunQuitsOnEscapeBackInTheStartDirectory) {
 // Host paths as the shell gives them open their directory in its DOS view;
 // an argument that names no host directory keeps its DOS meaning.
 TEST_F(StartUp, HostDirectoriesOnTheCommandLine) {
-    drives.drive('C').dir("My Project/Sub").link("LINK", drives.host('D', "DDIR"));
+    drives.drive('C').dir("My Project/Sub").dir("d").link("LINK", drives.host('D', "DDIR"));
     const std::string c = drives.host('C', ""), d = drives.host('D', "");
     struct Case {
         std::vector<std::string> args;
@@ -190,6 +190,9 @@ TEST_F(StartUp, HostDirectoriesOnTheCommandLine) {
         {{c + "/LINK"}, "C:\\LINK", ""},
         // Not a host directory: a switch, and a DOS path.
         {{"/nosuch", "WORK"}, "C:\\", "C:\\WORK"},
+        // A lone letter is a drive even where a host directory has its
+        // name; "." is the directory the shell is in.
+        {{"d", "."}, "D:\\", "C:\\"},
     };
     for (const auto& cs : cases) {
         ASSERT_TRUE(Start(cs.args, "C:\\")) << ::testing::PrintToString(cs.args);

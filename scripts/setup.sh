@@ -18,6 +18,7 @@ if [ "${1:-}" = "--test" ]; then
     have_cmd unzip || need+=(unzip)
     have_cmd mkfs.fat || [ -x /usr/sbin/mkfs.fat ] || need+=(dosfstools)
     have_cmd mcopy || need+=(mtools)
+    have_cmd zsh || need+=(zsh)
 fi
 
 if [ ${#need[@]} -gt 0 ]; then

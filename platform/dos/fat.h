@@ -127,6 +127,8 @@ int OpenSubtree(const TreeDir& dir, const std::string& name, uint64_t id, TreeDi
 int DeleteIn(const TreeDir& dir, const std::string& name);
 int RemoveDirIn(const TreeDir& dir, const std::string& name, uint64_t id);
 
+// The full DOS path, long names typed in it read as their 8.3 names.
+int FullPath(std::string_view path, std::string& full);
 // A text that names one entry of the image and nothing on the host.
 int HostPath(std::string_view path, std::string& host);
 

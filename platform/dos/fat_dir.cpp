@@ -3,6 +3,7 @@
 // entries by name (delete, rename, attributes, stamps, directories, the
 // label). Long-name records are not shown (DOS shows the 8.3 name) but go
 // with their entry when it is deleted or renamed, so the image stays valid.
+#include "platform/dos/conio_cp437.h"
 #include "platform/dos/fat_engine.h"
 
 #include <algorithm>
@@ -27,17 +28,23 @@ uint8_t LongChecksum(const uint8_t* raw) {
 // returns true.
 template <typename F> void Scan(const Dir& d, F&& each) {
     std::vector<uint64_t> longParts;
+    std::vector<size_t> longSlots;
     uint8_t longSum = 0;
     for (size_t i = 0; i < d.slots(); ++i) {
         const uint8_t* p = d.At(i);
         if (p[0] == 0) break; // nothing is used after the end mark
         if (p[0] == DeletedMark) {
             longParts.clear();
+            longSlots.clear();
             continue;
         }
         if ((p[11] & 0x3F) == AttrLongName) {
-            if (p[0] & 0x40) longParts.clear(); // the first record of a name
+            if (p[0] & 0x40) { // the first record of a name
+                longParts.clear();
+                longSlots.clear();
+            }
             longParts.push_back(d.OffsetOf(i));
+            longSlots.push_back(i);
             longSum = p[13];
             continue;
         }
@@ -52,8 +59,12 @@ template <typename F> void Scan(const Dir& d, F&& each) {
         e.slot = i;
         e.offset = d.OffsetOf(i);
         // Records whose checksum is another name's are orphans: not ours.
-        if (!longParts.empty() && longSum == LongChecksum(p)) e.longParts = longParts;
+        if (!longParts.empty() && longSum == LongChecksum(p)) {
+            e.longParts = longParts;
+            e.longSlots = longSlots;
+        }
         longParts.clear();
+        longSlots.clear();
         if (each(e)) return;
     }
 }
@@ -66,6 +77,41 @@ bool FindIn(const Dir& d, const std::string& name, Entry& out) {
         return found = true;
     });
     return found;
+}
+
+// An entry's long name in PC characters ('?' for what code page 437
+// lacks); "" when it has none. The records run from the name's end to its
+// start.
+std::string LongNameOf(const Dir& d, const Entry& e) {
+    static constexpr int Chars[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+    std::string out;
+    for (auto it = e.longSlots.rbegin(); it != e.longSlots.rend(); ++it) {
+        const uint8_t* r = d.At(*it);
+        for (int o : Chars) {
+            char16_t c = char16_t(r[o] | (r[o + 1] << 8));
+            if (c == 0 || c == 0xFFFF) return out;
+            out += c < 0x80 ? char(c) : char(cp437::FromUnicode(c));
+        }
+    }
+    return out;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
+}
+
+// A component typed as a long name becomes the 8.3 name of the entry that
+// has that long name, as the long-name DOS versions read it; else the name
+// DOS cuts it to stands, and a text without one is not found.
+int ResolveTyped(const Dir& d, std::vector<std::string>& parts, const TypedLong& typed) {
+    bool found = false;
+    Scan(d, [&](Entry& e) {
+        if (e.IsLabel() || e.longSlots.empty() || !SameIgnoringCase(LongNameOf(d, e), typed.text))
+            return false;
+        parts[typed.index] = e.name;
+        return found = true;
+    });
+    return found || !parts[typed.index].empty() ? Ok : ErrPathNotFound;
 }
 
 // The 11 name bytes of a DOS name, with a leading E5 kept as 05.
@@ -257,10 +303,18 @@ int Walk(Volume& v, char drive, std::string_view path, Place& p, bool pattern) {
     SplitDrive(path, named, rest);
     DriveState* d = State(drive);
     if (!d) return ErrInvalidDrive;
-    if (int rc = NormaliseParts(d->cwd, rest, pattern, p.parts); rc != Ok) return rc;
+    std::vector<TypedLong> typed;
+    if (int rc = NormaliseParts(d->cwd, rest, pattern, p.parts, &typed); rc != Ok) return rc;
+    size_t nextTyped = 0;
+    auto resolve = [&](size_t i) {
+        int rc = Ok;
+        for (; rc == Ok && nextTyped < typed.size() && typed[nextTyped].index == i; ++nextTyped)
+            rc = ResolveTyped(p.dir, p.parts, typed[nextTyped]);
+        return rc;
+    };
     uint32_t cluster = 0;
     for (size_t i = 0; i + 1 < p.parts.size(); ++i) {
-        if (LoadDir(v, cluster, p.dir) != Ok) return ErrPathNotFound;
+        if (LoadDir(v, cluster, p.dir) != Ok || resolve(i) != Ok) return ErrPathNotFound;
         Entry e;
         if (!FindIn(p.dir, p.parts[i], e) || !(e.attr & AttrDirectory) || !v.Valid(e.cluster))
             return ErrPathNotFound;
@@ -268,6 +322,7 @@ int Walk(Volume& v, char drive, std::string_view path, Place& p, bool pattern) {
     }
     if (int rc = LoadDir(v, cluster, p.dir); rc != Ok) return ErrPathNotFound;
     if (p.parts.empty()) return Ok;
+    if (int rc = resolve(p.parts.size() - 1); rc != Ok) return rc;
     p.name = p.parts.back();
     if (!pattern) p.exists = FindIn(p.dir, p.name, p.e);
     return Ok;
@@ -615,11 +670,30 @@ bool SameEntry(std::string_view a, std::string_view b) {
     return pa.exists && pb.exists && pa.e.offset == pb.e.offset;
 }
 
+int FullPath(std::string_view path, std::string& full) {
+    Session s;
+    Place p;
+    if (StartRead(path, s, p) == Ok) {
+        full = JoinDos(p.drive, p.parts);
+        return Ok;
+    }
+    // Not on the diskette (yet): the path as DOS reads it.
+    char named;
+    std::string_view rest;
+    SplitDrive(path, named, rest);
+    DriveState* d = State(named ? named : CurrentDrive());
+    if (!d) return ErrInvalidDrive;
+    std::vector<std::string> parts;
+    if (int rc = NormaliseParts(d->cwd, rest, false, parts); rc != Ok) return rc;
+    full = JoinDos(d->mapping.letter, parts);
+    return Ok;
+}
+
 int HostPath(std::string_view path, std::string& host) {
     DriveState* d = State(DriveOf(path) ? DriveOf(path) : CurrentDrive());
     if (!d) return ErrInvalidDrive;
     std::string full;
-    if (int rc = dos::FullPath(path, full); rc != Ok) return rc;
+    if (int rc = FullPath(path, full); rc != Ok) return rc;
     host = d->mapping.image + ":" + full;
     return Ok;
 }

@@ -104,6 +104,7 @@ struct Entry {
     size_t slot = 0;
     uint64_t offset = 0;             // image offset of the short entry
     std::vector<uint64_t> longParts; // its long-name records
+    std::vector<size_t> longSlots;   // and where they are in the directory
     bool IsLabel() const { return (attr & AttrVolume) && !(attr & AttrDirectory); }
 };
 

@@ -346,6 +346,7 @@ bool DosPartsOfHost(const std::string& hostPath, char& drive, std::vector<std::s
 using namespace detail;
 
 int FullPath(std::string_view path, std::string& full) {
+    if (fat::OnImagePath(path)) return fat::FullPath(path, full);
     char drive;
     std::string_view rest;
     SplitDrive(path, drive, rest);

@@ -125,3 +125,22 @@ TEST(ImageRead, DriveMapNamesAnImage) {
     EXPECT_FALSE(ParseDriveMap("[A]\nimage = a.img\n", d, err));
     EXPECT_EQ(err, "drive map line 2: image must be an absolute path: a.img");
 }
+
+// Long names typed as the long-name DOS versions read them: a component
+// that is no 8.3 name is matched against the entries' long names.
+TEST(ImageRead, TypedLongNamesFindTheirEntries) {
+    ImageDrives f;
+    std::string a = f.format("a.img", 1440);
+    f.mtools("mmd", a, {"::Project Files"});
+    f.mtools("mcopy", a, {f.file("Budget 1994.txt", "money"), "::Project Files/"});
+    ASSERT_TRUE(f.map({{'A', a}})) << f.error();
+    EXPECT_EQ(ReadAll("A:\\project files\\BUDGET 1994.TXT"), "money");
+    std::string full;
+    ASSERT_EQ(FullPath("A:\\Project Files\\Budget 1994.txt", full), Ok);
+    EXPECT_EQ(full, "A:\\PROJEC~1\\BUDGET~1.TXT");
+    ASSERT_EQ(ChangeDir("A:\\Project Files"), Ok);
+    EXPECT_EQ(ReadAll("A:Budget 1994.txt"), "money");
+    EXPECT_EQ(ReadAll("A:\\Project Files\\Other file.txt"), "<error 3>");
+    ASSERT_EQ(FullPath("A:\\NEW\\FILE.TXT", full), Ok); // need not exist
+    EXPECT_EQ(full, "A:\\NEW\\FILE.TXT");
+}

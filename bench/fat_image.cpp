@@ -94,7 +94,14 @@ void CopyIn(const std::string& from, const std::string& to) {
 } // namespace
 
 int main() {
-    std::string base = std::filesystem::temp_directory_path().string() + "/zm-fatbench-XXXXXX";
+    // In memory when the host offers it: on a disk shared with other work,
+    // write-back of the images decides the wall time of either side.
+    const char* dir = std::getenv("BENCH_DIR");
+    std::string top = dir && *dir ? dir
+                      : std::filesystem::is_directory("/dev/shm")
+                          ? "/dev/shm"
+                          : std::filesystem::temp_directory_path().string();
+    std::string base = top + "/zm-fatbench-XXXXXX";
     if (!mkdtemp(base.data())) return 1;
     setenv("MTOOLS_SKIP_CHECK", "1", 1);
     std::string src = base + "/src", img = base + "/a.img", big = base + "/big.img";

@@ -44,9 +44,9 @@ struct Geometry {
     bool hasBootLabel = false; // the extended boot record (label at 0x2B)
 };
 
-// Reads the volume's geometry from an image of `imageBytes` bytes whose
-// first sector is `first` (a boot sector, or a partition table naming one
-// FAT partition, read through `readAt`). False with the reason otherwise.
+// Reads a volume's geometry from its boot sector `sector`, found `base`
+// bytes into an image of `imageBytes` bytes. False with the reason (for
+// the one-line error naming the image) otherwise.
 bool ParseBootSector(const uint8_t* sector, uint64_t base, uint64_t imageBytes, Geometry& g,
                      std::string& why);
 

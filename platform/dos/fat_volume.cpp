@@ -192,7 +192,7 @@ int OpenImage(const std::string& path, bool wantWrite, std::shared_ptr<Volume>& 
     if (v->fd < 0) v->fd = open(path.c_str(), O_RDONLY | flags);
     if (v->fd < 0) {
         why = errno == ELOOP ? "a symbolic link" : std::strerror(errno);
-        return errno == ENOENT ? ErrNotReady : ErrNotReady;
+        return ErrNotReady; // no diskette, or not one we may read
     }
     if (!Load(*v, why)) return ErrNotReady;
     out = std::move(v);

@@ -224,10 +224,14 @@ TEST(ImageWrite, ASecondWriterIsToldTheDriveIsBusy) {
     // And while another holds it, our change waits a moment, then gives up.
     pid_t holder = fork();
     if (holder == 0) {
-        execlp("flock", "flock", "-o", "-x", a.c_str(), "sleep", "3", (char*)nullptr);
+        execlp("flock", "flock", "-o", "-x", a.c_str(), "sleep", "30", (char*)nullptr);
         _exit(127);
     }
-    usleep(300 * 1000);
+    for (int i = 0; i < 500; ++i) { // until the holder has it
+        ImageDrives::run("flock -n -s " + ImageDrives::Quote(a) + " true", &status);
+        if (status != 0) break;
+        usleep(10 * 1000);
+    }
     EXPECT_EQ(MakeDir("A:\\LATER"), ErrSharingViolation);
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);

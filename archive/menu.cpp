@@ -170,7 +170,7 @@ void RunOnCleanScreen(const Command& cmd, std::string_view line, bool extract,
     {
         // The archiver's output (a View listing above all) must stay
         // readable under the key wait.
-        swap::HoldTerminal hold;
+        swap::HoldTerminal hold(swap::ChildScreen::Cleared);
         rc = runCommandLine(line);
         scr::WaitAfterProgram();
     }

@@ -184,6 +184,8 @@ public:
     // Cells of `row` from column `from` to `to` may have changed.
     void Damage(int row, int from, int to);
     void DamageAll();
+    // A whole SGR sequence (from the defaults) for one attribute byte.
+    static std::string Sgr(uint8_t attr, uint8_t videoMode, ColourDepth depth);
     // The bytes that make the terminal show `cells` (rows x 80) and the
     // cursor. Empty when nothing changed.
     std::string Frame(const Cells& cells, int rows, const CursorState& cursor, uint8_t videoMode,
@@ -301,6 +303,12 @@ public:
     // Writes text on the given-back terminal, as DOS output would appear
     // (used while suspended; code page 437).
     virtual void WriteOutside(std::string_view text) = 0;
+    // The same in the colour of an attribute byte; the terminal's own
+    // colours follow it again.
+    virtual void WriteOutside(std::string_view text, uint8_t attr) = 0;
+    // Clears the given-back terminal in its own colours and homes its
+    // cursor: what the DOS screen clear before a child is on the terminal.
+    virtual void ClearOutside() = 0;
 
 protected:
     Console();
@@ -423,6 +431,12 @@ public:
     std::vector<ToneRecord> tones;
     std::vector<int> delays;
     std::string outside; // what was written while suspended
+    struct ColouredText {
+        std::string text;
+        uint8_t attr;
+    };
+    std::vector<ColouredText> outsideColoured; // the coloured part of it
+    int outsideClears = 0;
     int suspends = 0, resumes = 0, flushes = 0;
     bool suspended = false;
     // After the script is exhausted a program that reads on gets Esc; after
@@ -438,6 +452,8 @@ public:
     void Suspend() override;
     void Resume() override;
     void WriteOutside(std::string_view text) override;
+    void WriteOutside(std::string_view text, uint8_t attr) override;
+    void ClearOutside() override;
     void AdvanceClock(int ms) { now_ += uint64_t(ms); }
 
 protected:

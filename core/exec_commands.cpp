@@ -192,10 +192,12 @@ void DosPromptLine() {
     scr::EditResult edit = scr::EditLine("", width, column, R() + 1, "\r\x1A\x1B");
     if (edit.key == 26) {
         // F10 adds the current file once; from then on it does nothing.
+        // Editing goes on where the name ends, so what is typed next adds
+        // to the line instead of replacing it.
         std::string text = edit.text;
         if (!text.empty() && text.back() != ' ') text += ' ';
         text += file;
-        edit = scr::EditLine(text, width, column, R() + 1, "\r\x1B");
+        edit = scr::EditLine(text, width, column, R() + 1, "\r\x1B", scr::EditStart::GoOn);
     }
     scr::editEscaped = false;
     std::string line = LeadingSpacesRemoved(edit.text);

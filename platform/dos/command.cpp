@@ -71,7 +71,7 @@ CommandResolver RealResolver() {
             if (!IsExecutableFile(host)) return ref;
         } else {
             std::string found;
-            if (!FindOnPath(word, found) || !HostOfFound(found, host)) return ref;
+            if (!FindCommand(word, found) || !HostOfFound(found, host)) return ref;
         }
         ref.hostPath = host;
         // Compared by their real paths: the drive map may reach our own

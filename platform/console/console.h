@@ -283,6 +283,13 @@ public:
     // Report a button as a key only once it is released (true) or at once
     // on the press (false).
     void SetClickOnRelease(bool onRelease) { clickOnRelease_ = onRelease; }
+    // With clicks on release, a press on a cell where `rule` answers true is
+    // still reported at once (the program follows a drag from there). Asked
+    // with the press's own cell: on a terminal without hover reports the
+    // pointer's last known place says nothing about where a press lands.
+    void SetPressAtOnce(std::function<bool(int column, int row)> rule) {
+        pressAtOnce_ = std::move(rule);
+    }
     // Buttons held down now (1 left, 2 right, 4 centre).
     uint8_t ButtonsDown() const { return buttonsDown_; }
 
@@ -349,6 +356,7 @@ private:
     int shownCol_ = 0, shownRow_ = 0; // where the pointer was last drawn (0 = nowhere)
     uint16_t screenMask_ = 0x77FF, cursorMask_ = 0x7700;
     bool clickOnRelease_ = false;
+    std::function<bool(int column, int row)> pressAtOnce_;
     uint8_t buttonsDown_ = 0;
     uint8_t pendingClicks_ = 0;
     uint64_t lastEmptyPoll_ = 0;

@@ -189,6 +189,8 @@ EditResult EditLine(std::string_view text, int maxLength, int column, int row,
     int pos = 0;
     bool firstKey = true;
     auto ends = [&](int code) { return terminators.find(char(code)) != std::string_view::npos; };
+    // Text pasted into the field is typed text here, and only here.
+    con::Console::PasteAccepted pasteIsText(Con());
     for (;;) {
         Con().SetCursor(column + pos, row);
         uint16_t k = ReadKeyWord();

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <linux/kd.h>
+#include <linux/keyboard.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,11 +22,15 @@ namespace {
 // Switched on when the terminal is taken, off in reverse when it is given
 // back. Meta sends Esc (saved and restored, it is a user preference);
 // modifyOtherKeys and the CSI-u protocol make Ctrl and Alt combinations and
-// Esc itself unambiguous where the terminal supports them; autowrap is off
-// so that the last cell of the screen never scrolls it.
-constexpr char EnterModes[] = "\x1B[?1049h\x1B[?7l\x1B[?1036s\x1B[?1036h\x1B[>4;1m\x1B[>5u";
-constexpr char LeaveModes[] = "\x1B[<u\x1B[>4m\x1B[?1036r\x1B[0m\x1B[0 q\x1B[?25h\x1B[?7h"
-                              "\x1B[?1049l";
+// Esc itself unambiguous where the terminal supports them; bracketed paste
+// marks pasted text so that it never runs as commands; autowrap is off so
+// that the last cell of the screen never scrolls it.
+constexpr char EnterModes[] =
+    "\x1B[?1049h\x1B[?7l\x1B[?1036s\x1B[?1036h\x1B[>4;1m\x1B[>5u\x1B[?2004h";
+constexpr char LeaveModes[] = "\x1B[?2004l\x1B[<u\x1B[>4m\x1B[?1036r\x1B[0m\x1B[0 q\x1B[?25h"
+                              "\x1B[?7h\x1B[?1049l";
+constexpr char PasteOn[] = "\x1B[?2004h";
+constexpr char PasteOff[] = "\x1B[?2004l";
 // Buttons, drag, any motion (hover), SGR coordinates.
 constexpr char MouseOnModes[] = "\x1B[?1000h\x1B[?1002h\x1B[?1003h\x1B[?1006h";
 constexpr char MouseOffModes[] = "\x1B[?1006l\x1B[?1003l\x1B[?1002l\x1B[?1000l";
@@ -166,6 +172,66 @@ ColourDepth DepthFromEnvironment() {
     return ColourDepth::Colours8; // linux, screen, ansi and their kind
 }
 
+// What Shift-F1..F10 send on a Linux virtual console, read from its keymap:
+// the kernel's own map gives them the strings of F11..F20, kbd's map those
+// of F13..F22. Anything else (a changed map, changed strings) is Other.
+LinuxKeymap ReadLinuxKeymap(int fd) {
+    constexpr int KeycodeF1 = 59;
+    // The strings of F11..F22 (function numbers 10..21) in both maps.
+    constexpr const char* FnStrings[] = {"\x1B[23~", "\x1B[24~", "\x1B[25~", "\x1B[26~",
+                                         "\x1B[28~", "\x1B[29~", "\x1B[31~", "\x1B[32~",
+                                         "\x1B[33~", "\x1B[34~", "",         ""};
+    kbentry e{};
+    e.kb_table = K_SHIFTTAB;
+    e.kb_index = KeycodeF1;
+    if (ioctl(fd, KDGKBENT, &e) != 0) return LinuxKeymap::NotAConsole;
+    int first = KTYP(e.kb_value) == KT_FN ? KVAL(e.kb_value) : -1;
+    if (first != 10 && first != 12) return LinuxKeymap::Other;
+    for (int n = 0; n < 10; ++n) {
+        e.kb_index = uint8_t(KeycodeF1 + n);
+        if (ioctl(fd, KDGKBENT, &e) != 0) return LinuxKeymap::Other;
+        if (KTYP(e.kb_value) != KT_FN || KVAL(e.kb_value) != first + n) return LinuxKeymap::Other;
+        kbsentry str{};
+        str.kb_func = uint8_t(first + n);
+        if (ioctl(fd, KDGKBSENT, &str) != 0) return LinuxKeymap::Other;
+        const char* want = FnStrings[first + n - 10];
+        // kbd's map has no strings for F21 and F22: those keys send nothing.
+        if (std::strcmp(reinterpret_cast<const char*>(str.kb_string), want) != 0)
+            return LinuxKeymap::Other;
+    }
+    return first == 10 ? LinuxKeymap::Kernel : LinuxKeymap::Kbd;
+}
+
+// Asks the terminal who it is (secondary device attributes), with the
+// primary ones behind as a sentinel that every terminal answers, and waits
+// up to 300 ms for that. Returns the kind number of the secondary answer,
+// -1 when none came; everything read meanwhile (keys typed ahead, the
+// answers, which the decoder drops) goes to `seen`.
+int AskTerminalKind(std::string& seen) {
+    WriteText("\x1B[>c\x1B[c");
+    uint64_t end = MonotonicMs() + 300;
+    int kind = -1;
+    for (uint64_t now = MonotonicMs(); now < end; now = MonotonicMs()) {
+        pollfd pf{tty.fd, POLLIN, 0};
+        if (poll(&pf, 1, int(end - now)) <= 0) break;
+        char buf[256];
+        ssize_t n = read(tty.fd, buf, sizeof buf);
+        if (n <= 0) break;
+        seen.append(buf, size_t(n));
+        size_t a = seen.find("\x1B[>");
+        if (a != std::string::npos && kind < 0) {
+            size_t i = a + 3;
+            int v = 0;
+            while (i < seen.size() && seen[i] >= '0' && seen[i] <= '9' && v < 100000)
+                v = v * 10 + (seen[i++] - '0');
+            if (i < seen.size() && (seen[i] == ';' || seen[i] == 'c')) kind = v;
+        }
+        size_t p = seen.find("\x1B[?");
+        if (p != std::string::npos && seen.find('c', p) != std::string::npos) break;
+    }
+    return kind;
+}
+
 class TerminalConsole final : public Console {
 public:
     TerminalConsole(ColourDepth depth) : depth_(depth) {
@@ -173,6 +239,14 @@ public:
         if (VideoMode() == 7) SetCursorShape(12, 13);
         ReadSize();
         TakeRaw();
+        // The keys that some terminals send differently are read by family.
+        std::string seen;
+        int kind = AskTerminalKind(seen);
+        const char* term = std::getenv("TERM");
+        InputDialect dialect;
+        dialect.family = FamilyOf(term ? term : "", kind, ReadLinuxKeymap(tty.fd));
+        reader_.SetDialect(dialect);
+        reader_.Feed(seen, MonotonicMs());
         renderer_.Invalidate();
     }
     ~TerminalConsole() override {
@@ -225,6 +299,7 @@ public:
         ReadSize();
         TakeRaw();
         reader_.Clear();
+        inPaste_ = false;
         renderer_.Invalidate();
         Flush();
     }
@@ -239,6 +314,9 @@ protected:
 
     void MouseModeChanged() override {
         bool on = MouseInstalled();
+        InputDialect d = reader_.Dialect();
+        d.mouseOn = on;
+        reader_.SetDialect(d);
         if (on == bool(tty.mouseOn)) return;
         tty.mouseOn = on;
         if (tty.taken) WriteText(on ? MouseOnModes : MouseOffModes);
@@ -247,10 +325,17 @@ protected:
     void Poll(int timeoutMs) override {
         // Reading a key on the given-back terminal (after a child program)
         // needs raw mode for that moment only.
+        // Pasted text is marked then too, so that a paste is not "any key".
         bool borrowed = !tty.taken;
-        if (borrowed) tcsetattr(tty.fd, TCSANOW, &tty.raw);
+        if (borrowed) {
+            tcsetattr(tty.fd, TCSANOW, &tty.raw);
+            WriteText(PasteOn);
+        }
         PollTaken(timeoutMs);
-        if (borrowed) tcsetattr(tty.fd, TCSANOW, &tty.cooked);
+        if (borrowed) {
+            WriteText(PasteOff);
+            tcsetattr(tty.fd, TCSANOW, &tty.cooked);
+        }
     }
 
 private:
@@ -265,10 +350,19 @@ private:
                 // keys, instead of being cut at the 15th.
                 if (KeyBufferFull()) return;
                 DecodeResult r = reader_.Next(now);
+                if (r.kind == Decoded::PasteStart) {
+                    inPaste_ = true;
+                    PasteBegins();
+                    continue;
+                }
+                if (r.kind == Decoded::PasteEnd) {
+                    inPaste_ = false;
+                    continue;
+                }
                 if (r.kind == Decoded::Key)
-                    PushKey(r.key);
+                    PushKey(r.key, inPaste_);
                 else if (r.kind == Decoded::Mouse)
-                    FeedMouse(r.mouse);
+                    FeedMouseShown(r.mouse);
                 else
                     break;
                 got = true;
@@ -296,6 +390,16 @@ private:
             if (timeoutMs >= 0 && MonotonicMs() >= start + uint64_t(timeoutMs)) return;
             if (n > 0) return; // a resize or a repaint: let the program look again
         }
+    }
+
+    // While the terminal is too small it shows a notice, not the program's
+    // screen: a click there is on nothing. A release still ends a drag.
+    void FeedMouseShown(MouseReport m) {
+        if (termCols_ < Columns || termRows_ < Rows()) {
+            if (m.action != MouseAction::Release) return;
+            m.column = 0;
+        }
+        FeedMouse(m);
     }
 
     void HandleWake() {
@@ -365,6 +469,7 @@ private:
         }
         tcflush(tty.fd, TCIFLUSH);
         reader_.Clear();
+        inPaste_ = false;
         DrainKeys();
     }
 
@@ -375,6 +480,7 @@ private:
     std::string pending_;
     int termCols_ = 80, termRows_ = 25;
     bool noticeShown_ = false;
+    bool inPaste_ = false; // between the marks of a bracketed paste
 };
 
 bool live = false;

@@ -120,3 +120,25 @@ TEST(InputE2E, PastedTextIsNoCommandButAPromptTakesItAsText) {
     s.Keys({"Enter"});
     EXPECT_TRUE(s.WaitFor("INNER", zme2e::Slow)) << s.Capture();
 }
+
+TEST(InputE2E, PastedYesDoesNotDeleteADirectoryTree) {
+    DriveFixture f;
+    f.drive('C').file("OLD/A.TXT", "a").file("KEEP.TXT", "k");
+    const std::string map = f.writeMap();
+    TmuxSession s("unset COMSPEC; cd " + zme2e::Quoted(f.root('C')) + " && exec " +
+                      zme2e::Quoted(zme2e::Zelmar()),
+                  80, 25, {"ZMDRIVES=" + map});
+    ASSERT_TRUE(s.WaitFor("OLD          <DIR>", zme2e::Slow)) << s.Capture();
+    s.Type("d");
+    ASSERT_TRUE(s.WaitFor("Delete directory C:\\OLD", zme2e::Slow)) << s.Capture();
+    s.Type("y");
+    ASSERT_TRUE(s.WaitFor("Directory \"C:\\OLD\" has:", zme2e::Slow)) << s.Capture();
+    // The pasted line is no answer; the line typed after it is.
+    s.Paste("YES\n");
+    s.Type("no");
+    s.Keys({"Enter"});
+    ASSERT_TRUE(s.WaitFor("Directory unchanged...", zme2e::Slow)) << s.Capture();
+    EXPECT_TRUE(fs::exists(f.root('C') + "/OLD/A.TXT"));
+    s.Keys({"Space"});
+    EXPECT_TRUE(s.WaitFor("KEEP     TXT", zme2e::Slow)) << s.Capture();
+}

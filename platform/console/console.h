@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console/keycodes.h"
+
 namespace con {
 
 constexpr int Columns = 80;
@@ -38,52 +40,6 @@ struct Cell {
 };
 
 using Cells = std::array<Cell, Columns * MaxRows>;
-
-// ---- Key words -----------------------------------------------------------
-// A key is a BIOS pair: character in the low byte, scan code in the high
-// byte (character 0 for an extended key). Mouse buttons come as key words
-// with a zero low byte.
-
-constexpr uint16_t KeyEnter = 0x1C0D;
-constexpr uint16_t KeyCtrlEnter = 0x1C0A;
-constexpr uint16_t KeyCtrlJ = 0x240A;
-constexpr uint16_t KeyEsc = 0x011B;
-constexpr uint16_t KeyTab = 0x0F09;
-constexpr uint16_t KeyShiftTab = 0x0F00;
-constexpr uint16_t KeyBackspace = 0x0E08;
-constexpr uint16_t KeyUp = 0x4800;
-constexpr uint16_t KeyDown = 0x5000;
-constexpr uint16_t KeyLeft = 0x4B00;
-constexpr uint16_t KeyRight = 0x4D00;
-constexpr uint16_t KeyHome = 0x4700;
-constexpr uint16_t KeyEnd = 0x4F00;
-constexpr uint16_t KeyPgUp = 0x4900;
-constexpr uint16_t KeyPgDn = 0x5100;
-constexpr uint16_t KeyIns = 0x5200;
-constexpr uint16_t KeyDel = 0x5300;
-constexpr uint16_t KeyCtrlHome = 0x7700;
-constexpr uint16_t KeyCtrlEnd = 0x7500;
-constexpr uint16_t KeyCtrlPgUp = 0x8400;
-constexpr uint16_t KeyCtrlPgDn = 0x7600;
-constexpr uint16_t KeyCtrlLeft = 0x7300;
-constexpr uint16_t KeyCtrlRight = 0x7400;
-// F1..F10 (n = 1..10) alone and with Shift, Ctrl and Alt.
-constexpr uint16_t KeyF(int n) {
-    return uint16_t((0x3A + n) << 8);
-}
-constexpr uint16_t KeyShiftF(int n) {
-    return uint16_t((0x53 + n) << 8);
-}
-constexpr uint16_t KeyCtrlF(int n) {
-    return uint16_t((0x5D + n) << 8);
-}
-constexpr uint16_t KeyAltF(int n) {
-    return uint16_t((0x67 + n) << 8);
-}
-
-constexpr uint16_t MouseLeft = 0xEF00;
-constexpr uint16_t MouseRight = 0xEE00;
-constexpr uint16_t MouseCentre = 0xEC00;
 
 // Scan code of a letter key ('A'..'Z', either case); 0 for other characters.
 uint8_t LetterScan(char letter);

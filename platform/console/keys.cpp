@@ -94,9 +94,9 @@ struct TildeKey {
     Special key;
 };
 constexpr TildeKey TildeKeys[] = {
-    {1, KHome}, {2, KIns},  {3, KDel},  {4, KEnd},  {5, KPgUp}, {6, KPgDn},  {7, KHome},
-    {8, KEnd},  {11, KF1},  {12, KF2},  {13, KF3},  {14, KF4},  {15, KF5},   {17, KF6},
-    {18, KF7},  {19, KF8},  {20, KF9},  {21, KF10},
+    {1, KHome}, {2, KIns}, {3, KDel}, {4, KEnd}, {5, KPgUp}, {6, KPgDn},
+    {7, KHome}, {8, KEnd}, {11, KF1}, {12, KF2}, {13, KF3},  {14, KF4},
+    {15, KF5},  {17, KF6}, {18, KF7}, {19, KF8}, {20, KF9},  {21, KF10},
 };
 
 // 23 and up are where terminals part. xterm and its kind send F11 and F12
@@ -113,22 +113,22 @@ struct FamilyTildeKey {
     bool shifted;
 };
 constexpr FamilyTildeKey FamilyTildeKeys[] = {
-    {TermFamily::Xterm, 23, KF11, false},  {TermFamily::Xterm, 24, KF12, false},
-    {TermFamily::Rxvt, 23, KF1, true},     {TermFamily::Rxvt, 24, KF2, true},
-    {TermFamily::Rxvt, 25, KF3, true},     {TermFamily::Rxvt, 26, KF4, true},
-    {TermFamily::Rxvt, 28, KF5, true},     {TermFamily::Rxvt, 29, KF6, true},
-    {TermFamily::Rxvt, 31, KF7, true},     {TermFamily::Rxvt, 32, KF8, true},
-    {TermFamily::Rxvt, 33, KF9, true},     {TermFamily::Rxvt, 34, KF10, true},
-    {TermFamily::Linux, 23, KF1, true},    {TermFamily::Linux, 24, KF2, true},
-    {TermFamily::Linux, 25, KF3, true},    {TermFamily::Linux, 26, KF4, true},
-    {TermFamily::Linux, 28, KF5, true},    {TermFamily::Linux, 29, KF6, true},
-    {TermFamily::Linux, 31, KF7, true},    {TermFamily::Linux, 32, KF8, true},
-    {TermFamily::Linux, 33, KF9, true},    {TermFamily::Linux, 34, KF10, true},
+    {TermFamily::Xterm, 23, KF11, false},    {TermFamily::Xterm, 24, KF12, false},
+    {TermFamily::Rxvt, 23, KF1, true},       {TermFamily::Rxvt, 24, KF2, true},
+    {TermFamily::Rxvt, 25, KF3, true},       {TermFamily::Rxvt, 26, KF4, true},
+    {TermFamily::Rxvt, 28, KF5, true},       {TermFamily::Rxvt, 29, KF6, true},
+    {TermFamily::Rxvt, 31, KF7, true},       {TermFamily::Rxvt, 32, KF8, true},
+    {TermFamily::Rxvt, 33, KF9, true},       {TermFamily::Rxvt, 34, KF10, true},
+    {TermFamily::Linux, 23, KF1, true},      {TermFamily::Linux, 24, KF2, true},
+    {TermFamily::Linux, 25, KF3, true},      {TermFamily::Linux, 26, KF4, true},
+    {TermFamily::Linux, 28, KF5, true},      {TermFamily::Linux, 29, KF6, true},
+    {TermFamily::Linux, 31, KF7, true},      {TermFamily::Linux, 32, KF8, true},
+    {TermFamily::Linux, 33, KF9, true},      {TermFamily::Linux, 34, KF10, true},
     {TermFamily::LinuxKbd, 23, KF11, false}, {TermFamily::LinuxKbd, 24, KF12, false},
-    {TermFamily::LinuxKbd, 25, KF1, true}, {TermFamily::LinuxKbd, 26, KF2, true},
-    {TermFamily::LinuxKbd, 28, KF3, true}, {TermFamily::LinuxKbd, 29, KF4, true},
-    {TermFamily::LinuxKbd, 31, KF5, true}, {TermFamily::LinuxKbd, 32, KF6, true},
-    {TermFamily::LinuxKbd, 33, KF7, true}, {TermFamily::LinuxKbd, 34, KF8, true},
+    {TermFamily::LinuxKbd, 25, KF1, true},   {TermFamily::LinuxKbd, 26, KF2, true},
+    {TermFamily::LinuxKbd, 28, KF3, true},   {TermFamily::LinuxKbd, 29, KF4, true},
+    {TermFamily::LinuxKbd, 31, KF5, true},   {TermFamily::LinuxKbd, 32, KF6, true},
+    {TermFamily::LinuxKbd, 33, KF7, true},   {TermFamily::LinuxKbd, 34, KF8, true},
 };
 
 // The key of `CSI n ~` (n, modifiers) on a family; KNone when it has none.
@@ -155,13 +155,13 @@ struct KeypadKey {
     char ch;
 };
 constexpr KeypadKey KeypadKeys[] = {
-    {57399, KNone, '0'},  {57400, KNone, '1'},  {57401, KNone, '2'},  {57402, KNone, '3'},
-    {57403, KNone, '4'},  {57404, KNone, '5'},  {57405, KNone, '6'},  {57406, KNone, '7'},
-    {57407, KNone, '8'},  {57408, KNone, '9'},  {57409, KNone, '.'},  {57410, KNone, '/'},
-    {57411, KNone, '*'},  {57412, KNone, '-'},  {57413, KNone, '+'},  {57414, KNone, '\r'},
-    {57415, KNone, '='},  {57416, KNone, ','},  {57417, KLeft, 0},    {57418, KRight, 0},
-    {57419, KUp, 0},      {57420, KDown, 0},    {57421, KPgUp, 0},    {57422, KPgDn, 0},
-    {57423, KHome, 0},    {57424, KEnd, 0},     {57425, KIns, 0},     {57426, KDel, 0},
+    {57399, KNone, '0'}, {57400, KNone, '1'}, {57401, KNone, '2'}, {57402, KNone, '3'},
+    {57403, KNone, '4'}, {57404, KNone, '5'}, {57405, KNone, '6'}, {57406, KNone, '7'},
+    {57407, KNone, '8'}, {57408, KNone, '9'}, {57409, KNone, '.'}, {57410, KNone, '/'},
+    {57411, KNone, '*'}, {57412, KNone, '-'}, {57413, KNone, '+'}, {57414, KNone, '\r'},
+    {57415, KNone, '='}, {57416, KNone, ','}, {57417, KLeft, 0},   {57418, KRight, 0},
+    {57419, KUp, 0},     {57420, KDown, 0},   {57421, KPgUp, 0},   {57422, KPgDn, 0},
+    {57423, KHome, 0},   {57424, KEnd, 0},    {57425, KIns, 0},    {57426, KDel, 0},
 };
 
 // Final bytes of `CSI 1;m X` and `ESC O X`.
@@ -466,8 +466,9 @@ DecodeResult ParseCSI(std::string_view s, bool final, const InputDialect& d) {
     if (i == s.size()) return final ? Drop(head + i) : More();
     uint8_t fin = uint8_t(s[i]);
     size_t used = head + i + 1;
-    if (!rxvtShift && (fin < 0x40 || fin > 0x7E)) return Drop(head + i); // broken: keep the stray byte
-    if (i != paramsEnd) return Drop(used);                               // intermediates: not a key
+    if (!rxvtShift && (fin < 0x40 || fin > 0x7E))
+        return Drop(head + i);             // broken: keep the stray byte
+    if (i != paramsEnd) return Drop(used); // intermediates: not a key
     Params p;
     if (!ParseParams(s.substr(0, paramsEnd), p)) return Drop(used);
 
@@ -549,7 +550,8 @@ DecodeResult ParseSS3(std::string_view s, bool final) {
     }
     size_t used = head + i + 1;
     if (s[i] == 'M') return KeyOf(KeyEnter, used);
-    if (s[i] >= 'a' && s[i] <= 'd' && i == 0) return KeyOf(Forms[LetterKey(char(s[i] - 32))].ctrl, used);
+    if (s[i] >= 'a' && s[i] <= 'd' && i == 0)
+        return KeyOf(Forms[LetterKey(char(s[i] - 32))].ctrl, used);
     Special k = LetterKey(s[i]);
     if (k == KNone) return Drop(used);
     return KeyOf(WithMods(k, mods > 1 ? (mods - 1) & 7 : 0), used);

@@ -185,7 +185,6 @@ void PasteMarksOff() {
     pasteMarks = 0;
 }
 
-
 bool Foreground() {
     return keys.fd >= 0 && ::tcgetpgrp(keys.fd) == ::getpgrp();
 }

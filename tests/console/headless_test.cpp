@@ -215,8 +215,8 @@ TEST(Paste, ALineEditorGetsTheTextButNoControlKeys) {
         for (uint16_t k = 0; k != KeyEnter;)
             got.push_back(k = h.ReadKey());
     }
-    std::vector<uint16_t> want = {CharKey('a'), CharKey('b'), CharKey('c'), CharKey('d'), 0x0082,
-                                  KeyEnter};
+    std::vector<uint16_t> want = {CharKey('a'), CharKey('b'), CharKey('c'),
+                                  CharKey('d'), 0x0082,       KeyEnter};
     EXPECT_EQ(got, want);
     EXPECT_EQ(h.tones.size(), 1u) << "the dropped Up and Enter beep once";
     h.Paste("z");

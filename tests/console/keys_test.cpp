@@ -173,9 +173,9 @@ TEST(Decode, SeveralKeysInOneRead) {
 }
 
 TEST(Decode, IncompleteSequencesNeedMoreBytes) {
-    const char* cases[] = {"\x1B",       "\x1B[",   "\x1B[1;",  "\x1B[1;5", "\x1BO",      "\x1B[[",
-                           "\x1B[<0;10", "\x1B[M!", "\xE2\x94", "\x1B\x1B", "\x1B[27;5;1",
-                           "\x1B\xC3"};
+    const char* cases[] = {"\x1B",     "\x1B[",    "\x1B[1;",     "\x1B[1;5",
+                           "\x1BO",    "\x1B[[",   "\x1B[<0;10",  "\x1B[M!",
+                           "\xE2\x94", "\x1B\x1B", "\x1B[27;5;1", "\x1B\xC3"};
     InputDialect mouseOn;
     mouseOn.mouseOn = true;
     for (const char* c : cases) {
@@ -202,7 +202,7 @@ TEST(Decode, MouseReports) {
         {"\x1B[<16;2;2M", MouseAction::Press, 1, 2, 2}, // with Ctrl
         {"\x1B[<64;5;6M", MouseAction::WheelUp, 0, 5, 6},
         {"\x1B[<65;5;6M", MouseAction::WheelDown, 0, 5, 6},
-        {"\x1B[<160;7;8M", MouseAction::Motion, 0, 7, 8}, // moved with "back" held
+        {"\x1B[<160;7;8M", MouseAction::Motion, 0, 7, 8},    // moved with "back" held
         {"\x1B[<0;120;40M", MouseAction::Press, 1, 120, 40}, // the console judges the place
         {"\x1B[M !!", MouseAction::Press, 1, 1, 1},          // X10 form
         {"\x1B[M#!!", MouseAction::Release, 0, 1, 1},
@@ -226,8 +226,8 @@ TEST(Decode, OtherButtonsAreNoInput) {
     // encodings; the key typed after each still arrives.
     const char* cases[] = {"\x1B[<128;10;5M", "\x1B[<128;10;5m", "\x1B[<129;10;5M",
                            "\x1B[<130;10;5M", "\x1B[<131;10;5M", "\x1B[<131;10;5m",
-                           "\x1B[<66;10;5M",  "\x1B[<67;10;5M",  
-                           "\x1B[M\xA0*%",    "\x1B[Mb*%"};
+                           "\x1B[<66;10;5M",  "\x1B[<67;10;5M",  "\x1B[M\xA0*%",
+                           "\x1B[Mb*%"};
     InputDialect mouseOn;
     mouseOn.mouseOn = true;
     for (const char* c : cases) {
@@ -370,21 +370,21 @@ TEST(Decode, TerminalFamilyFromTermAndAnswers) {
         F family;
     } cases[] = {
         {"xterm-256color", 41, M::NotAConsole, F::Xterm},
-        {"xterm-256color", 65, M::NotAConsole, F::Xterm},    // VTE
-        {"xterm-kitty", 1, M::NotAConsole, F::Xterm},        // kitty
-        {"foot", 1, M::NotAConsole, F::Xterm},               // foot
-        {"alacritty", 0, M::NotAConsole, F::Xterm},          // Alacritty
-        {"tmux-256color", 84, M::NotAConsole, F::Xterm},     // tmux
-        {"screen", 83, M::NotAConsole, F::Xterm},            // screen
-        {"xterm-256color", 85, M::NotAConsole, F::Rxvt},     // urxvt under an xterm name
+        {"xterm-256color", 65, M::NotAConsole, F::Xterm}, // VTE
+        {"xterm-kitty", 1, M::NotAConsole, F::Xterm},     // kitty
+        {"foot", 1, M::NotAConsole, F::Xterm},            // foot
+        {"alacritty", 0, M::NotAConsole, F::Xterm},       // Alacritty
+        {"tmux-256color", 84, M::NotAConsole, F::Xterm},  // tmux
+        {"screen", 83, M::NotAConsole, F::Xterm},         // screen
+        {"xterm-256color", 85, M::NotAConsole, F::Rxvt},  // urxvt under an xterm name
         {"rxvt-unicode-256color", 85, M::NotAConsole, F::Rxvt},
         {"rxvt", -1, M::NotAConsole, F::Rxvt},
-        {"rxvt-unicode", 41, M::NotAConsole, F::Unknown},    // says rxvt, answers otherwise
+        {"rxvt-unicode", 41, M::NotAConsole, F::Unknown}, // says rxvt, answers otherwise
         {"linux", -1, M::Kernel, F::Linux},
         {"linux", -1, M::Kbd, F::LinuxKbd},
         {"linux", -1, M::Other, F::LinuxOther},
-        {"linux", -1, M::NotAConsole, F::LinuxOther},        // over ssh
-        {"xterm", -1, M::Kernel, F::Linux},                  // the console answers for itself
+        {"linux", -1, M::NotAConsole, F::LinuxOther}, // over ssh
+        {"xterm", -1, M::Kernel, F::Linux},           // the console answers for itself
         {"vt220", -1, M::NotAConsole, F::Unknown},
         {"", -1, M::NotAConsole, F::Unknown},
     };
@@ -398,8 +398,8 @@ TEST(KeyReader, PasteMarksComeOutAroundThePastedKeys) {
     std::vector<Decoded> kinds;
     for (DecodeResult d = r.Next(100); d.kind != Decoded::NeedMore; d = r.Next(100))
         kinds.push_back(d.kind);
-    std::vector<Decoded> want = {Decoded::PasteStart, Decoded::Key, Decoded::Key,
-                                 Decoded::PasteEnd, Decoded::Key};
+    std::vector<Decoded> want = {Decoded::PasteStart, Decoded::Key, Decoded::Key, Decoded::PasteEnd,
+                                 Decoded::Key};
     EXPECT_EQ(kinds, want);
 }
 

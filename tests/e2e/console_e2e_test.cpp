@@ -98,11 +98,11 @@ TEST(ConsoleE2E, AmbiguousKeysAreReadByTheTerminalFamily) {
         const char* bytes;
         const char* want;
     } cases[] = {
-        {"", "\x1B[23~", "8500"},                     // tmux: F11, not Shift-F1
-        {"rxvt-unicode", "\x1B[23~a", "1E61"},        // says rxvt, answers as tmux
-        {"linux", "\x1B[Pa", "1E61"},                 // the console's Pause
-        {"linux", "\x1B[Ma", "1E61"},                  // its Macro key
-        {"xterm-256color", "\x1B[24~", "8600"},       // F12
+        {"", "\x1B[23~", "8500"},               // tmux: F11, not Shift-F1
+        {"rxvt-unicode", "\x1B[23~a", "1E61"},  // says rxvt, answers as tmux
+        {"linux", "\x1B[Pa", "1E61"},           // the console's Pause
+        {"linux", "\x1B[Ma", "1E61"},           // its Macro key
+        {"xterm-256color", "\x1B[24~", "8600"}, // F12
     };
     for (const auto& c : cases) {
         std::string term = *c.term ? std::string("env TERM=") + c.term + " " : "";

@@ -35,7 +35,8 @@ struct MouseRun {
         std::string program = drives.scratch("zelmar");
         if (!zme2e::CopyZelmar(program, [](config::Defaults& d) { d.mse = true; })) return;
         s = std::make_unique<TmuxSession>("cd '" + drives.root('C') + "' && exec '" + program + "'",
-                                          columns, rows, std::vector<std::string>{"ZMDRIVES=" + map});
+                                          columns, rows,
+                                          std::vector<std::string>{"ZMDRIVES=" + map});
     }
     bool Ready() { return s && s->Started() && s->WaitFor("FIXTURE", zme2e::Slow); }
     // The bar on BIG.DAT, the file every scenario tries to lose ("-" tags
@@ -71,8 +72,15 @@ TEST(InputE2E, ClicksInTheBlankAreaAndBeyondTheEdgeAreNoInput) {
     ASSERT_NO_FATAL_FAILURE(r.BarOnVictim());
     // Below the bottom menu, right of the panes, and in the corner; then
     // reports of cells the window does not even have.
-    for (auto [col, row] : {std::pair{26, 33}, {26, 34}, {76, 35}, {100, 10}, {81, 25}, {26, 26},
-                            {110, 39}, {26, 60}, {300, 10}}) {
+    for (auto [col, row] : {std::pair{26, 33},
+                            {26, 34},
+                            {76, 35},
+                            {100, 10},
+                            {81, 25},
+                            {26, 26},
+                            {110, 39},
+                            {26, 60},
+                            {300, 10}}) {
         s.MoveMouse(col, row);
         s.Click(col, row);
         s.Click(col, row, 2);

@@ -42,6 +42,7 @@ struct TtyState {
     termios cooked{};
     termios raw{};
     volatile sig_atomic_t taken = 0;
+    volatile sig_atomic_t borrowed = 0; // raw for one key read while given back
     volatile sig_atomic_t mouseOn = 0;
     int wakeRead = -1, wakeWrite = -1;
 };
@@ -93,10 +94,28 @@ void TakeRaw() {
     tty.taken = 1;
 }
 
+// Reading a key on the given-back terminal (after a child program) needs
+// raw mode for that moment only; pasted text is marked then too, so that a
+// paste is not "any key".
+void Borrow() {
+    if (tty.taken || tty.borrowed) return;
+    tty.borrowed = 1; // first: a signal from here on gives it back
+    tcsetattr(tty.fd, TCSANOW, &tty.raw);
+    WriteText(PasteOn);
+}
+
+void EndBorrow() {
+    if (!tty.borrowed) return;
+    WriteText(PasteOff);
+    tcsetattr(tty.fd, TCSANOW, &tty.cooked);
+    tty.borrowed = 0;
+}
+
 constexpr int FatalSignals[] = {SIGHUP,  SIGINT, SIGQUIT, SIGILL,  SIGABRT, SIGFPE,
                                 SIGSEGV, SIGBUS, SIGPIPE, SIGTERM, SIGXCPU, SIGXFSZ};
 
 void OnFatal(int sig) {
+    EndBorrow();
     GiveBackRaw();
     signal(sig, SIG_DFL);
     raise(sig);
@@ -106,9 +125,11 @@ void OnFatal(int sig) {
 // `kill -TSTP` can: give the terminal back, stop, and take it again on
 // continue.
 void OnStop(int) {
-    bool wasTaken = tty.taken;
+    bool wasTaken = tty.taken, wasBorrowed = tty.borrowed;
+    EndBorrow();
     GiveBackRaw();
     kill(getpid(), SIGSTOP);
+    if (wasBorrowed) Borrow();
     if (wasTaken) {
         TakeRaw();
         Wake('r');
@@ -123,6 +144,7 @@ void OnResize(int) {
 }
 
 void AtExit() {
+    EndBorrow();
     GiveBackRaw();
 }
 
@@ -323,19 +345,9 @@ protected:
     }
 
     void Poll(int timeoutMs) override {
-        // Reading a key on the given-back terminal (after a child program)
-        // needs raw mode for that moment only.
-        // Pasted text is marked then too, so that a paste is not "any key".
-        bool borrowed = !tty.taken;
-        if (borrowed) {
-            tcsetattr(tty.fd, TCSANOW, &tty.raw);
-            WriteText(PasteOn);
-        }
+        Borrow();
         PollTaken(timeoutMs);
-        if (borrowed) {
-            WriteText(PasteOff);
-            tcsetattr(tty.fd, TCSANOW, &tty.cooked);
-        }
+        EndBorrow();
     }
 
 private:
@@ -415,6 +427,7 @@ private:
 
     [[noreturn]] void EndOfTerminal() {
         // The terminal is gone or broken: nobody can answer any more.
+        EndBorrow();
         GiveBackRaw();
         std::exit(1);
     }

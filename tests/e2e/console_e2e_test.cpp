@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include "support/tmux.h"
 
@@ -153,23 +155,35 @@ TEST(ConsoleE2E, TerminalIsGivenBackAtExitAndOnSignals) {
     // The probe runs under a shell that prints the terminal mode afterwards
     // and then shows what a paste sends (and stays, as a dead pane's screen
     // is not reliable to read).
-    for (const char* how : {"q", "TERM", "ABRT"}) {
+    // "waiting": a signal while a key is read on the given-back terminal.
+    for (std::string how : {"q", "TERM", "ABRT", "waiting"}) {
         TmuxSession s(Probe + "; stty -a | grep -o -- '-\\?icanon' ; echo AFTER; cat -v", 80, 25);
         ASSERT_TRUE(s.WaitFor("READY"));
-        if (std::string(how) == "q")
+        pid_t pid = ProbePid(s);
+        if (how == "q") {
             s.Keys({"q"});
-        else
-            kill(ProbePid(s), std::string(how) == "TERM" ? SIGTERM : SIGABRT);
+        } else if (how == "waiting") {
+            s.Keys({"s"});
+            ASSERT_TRUE(s.WaitFor("Press any key to return..."));
+            kill(pid, SIGTERM);
+        } else {
+            kill(pid, how == "TERM" ? SIGTERM : SIGABRT);
+        }
         EXPECT_TRUE(s.WaitFor("AFTER")) << how << s.Capture();
         std::string screen = s.Capture();
         auto lines = s.Lines();
         EXPECT_NE(std::find(lines.begin(), lines.end(), "icanon"), lines.end()) << how << screen;
         EXPECT_EQ(screen.find("READY"), std::string::npos) << "alternate screen left";
-        // Bracketed paste is off again: the paste arrives without its marks.
+        // Bracketed paste is off again: the paste reaches cat (echoed by the
+        // terminal, then written by cat) without its marks.
         s.Paste("PASTED\n");
-        EXPECT_TRUE(s.WaitFor("PASTED")) << how << s.Capture();
-        s.Type("x\n");
-        EXPECT_TRUE(s.WaitFor("x\nx")) << how << s.Capture();
+        auto twice = [&] {
+            auto lines = s.Lines();
+            return std::count(lines.begin(), lines.end(), "PASTED") == 2;
+        };
+        for (int i = 0; i < 300 && !twice(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        EXPECT_TRUE(twice()) << how << s.Capture();
         EXPECT_EQ(s.Capture().find("200~"), std::string::npos) << how << s.Capture();
     }
 }
@@ -207,6 +221,9 @@ TEST(ConsoleE2E, SuspendGivesTheTerminalToAChildAndRepaintsAfter) {
     ++p.count;
     ASSERT_TRUE(p.s.WaitFor("Press any key to return...")) << p.s.Capture();
     EXPECT_EQ(p.s.Format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1");
+    // A paste is not "any key": the typed x ends the wait (had the paste
+    // ended it, the x would be the next key the probe shows, not F1).
+    p.s.Paste("pasted");
     p.s.Keys({"x"});
     EXPECT_TRUE(p.s.WaitFor("READY")) << p.s.Capture();
     EXPECT_TRUE(p.s.WaitFor("WHITE-ON-RED"));

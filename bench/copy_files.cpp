@@ -126,7 +126,9 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         if (!TagAll("C:\\MANY")) return 1;
         const std::string to = "C:\\TO" + std::to_string(r);
-        many.push_back(Measure([&] { fileops::CopySet("C:\\MANY", to, false); }));
+        bool copied = false;
+        many.push_back(Measure([&] { copied = fileops::CopySet("C:\\MANY", to, false); }));
+        if (!copied) std::printf("round %d: no copy\n", r);
         const std::string cp = root + "/CP" + std::to_string(r);
         manyCp.push_back(Measure([&] { Shell("cp -p " + root + "/MANY/* " + cp); }));
     }
@@ -137,7 +139,9 @@ int main(int argc, char** argv) {
     }
     for (int r = 0; r < rounds; ++r) {
         if (!TagAll("C:\\FEW")) return 1;
-        few.push_back(Measure([&] { fileops::CopySet("C:\\FEW", "C:\\BIG", false); }));
+        bool copied = false;
+        few.push_back(Measure([&] { copied = fileops::CopySet("C:\\FEW", "C:\\BIG", false); }));
+        if (!copied || !drives.exists('C', "BIG/g19.txt")) std::printf("round %d: no copy\n", r);
         for (int i = 0; i < 20; ++i)
             dos::Delete("C:\\BIG\\G" + std::to_string(i) + ".TXT");
         fewCp.push_back(Measure([&] { Shell("cp -p " + root + "/FEW/* " + root + "/BIG"); }));

@@ -105,12 +105,12 @@ void Touch(const std::string& path, size_t size) {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
     // Absolute: the program is started in the directory it shows.
-    std::string zelmar = std::filesystem::absolute(
-                             argc > 2 ? std::filesystem::path(argv[2])
-                                      : std::filesystem::path(argv[0]).parent_path() / ".." /
-                                            "bin" / "zelmar")
-                             .lexically_normal()
-                             .string();
+    std::string zelmar =
+        std::filesystem::absolute(argc > 2 ? std::filesystem::path(argv[2])
+                                           : std::filesystem::path(argv[0]).parent_path() / ".." /
+                                                 "bin" / "zelmar")
+            .lexically_normal()
+            .string();
     std::string base = std::filesystem::temp_directory_path().string() + "/zm-screen-XXXXXX";
     if (!mkdtemp(base.data())) return 1;
     const std::string small = base + "/small", big = base + "/big";
@@ -131,8 +131,8 @@ int main(int argc, char** argv) {
     const std::string marker = "uit ";
 
     std::printf("\n%-30s %10s %10s %7s\n", "milliseconds (median)", "zelmar", "ls -l", "ratio");
-    for (const auto& [what, dir] : {std::pair<const char*, std::string>{"1,500 files", small},
-                                    {"100,000 entries", big}}) {
+    for (const auto& [what, dir] :
+         {std::pair<const char*, std::string>{"1,500 files", small}, {"100,000 entries", big}}) {
         std::vector<double> ours, ls;
         LsL(dir); // warm the caches for both
         for (int r = 0; r < rounds; ++r) {

@@ -15,6 +15,8 @@
 namespace dos::detail {
 namespace {
 
+uint64_t directoryReads = 0;
+
 struct DirCache {
     AliasTable table;
     struct timespec mtime {};
@@ -22,9 +24,39 @@ struct DirCache {
     ino_t ino = 0;
     dev_t dev = 0;
     int64_t snapshotNs = 0;
-    bool listed = false;           // `listing` matches the directory
-    std::vector<uint32_t> listing; // entry numbers of `table`, in host order
+    // Entry numbers of `table` in host order, then the entries made since.
+    std::vector<uint32_t> listing;
+    // By entry number: 1 while the entry is in the directory. An entry that
+    // leaves is only marked here; `listing` drops it when next handed out,
+    // so a run of removals costs no pass over a big directory each.
+    std::vector<char> present;
+    size_t holes = 0; // entries of `listing` no longer present
 };
+
+// Tells `c` that entry `i` is in the directory; the listing gets it unless
+// it has it already.
+void MarkPresent(DirCache& c, uint32_t i) {
+    if (c.present.size() <= i) c.present.resize(size_t(i) + 1, 0);
+    if (c.present[i]) return;
+    c.present[i] = 1;
+    c.listing.push_back(i);
+}
+
+// Drops the entries that left, each number once (an entry that left and
+// came back under its name is in the list twice).
+void Compact(DirCache& c) {
+    if (c.holes == 0) return;
+    size_t out = 0;
+    for (uint32_t i : c.listing) {
+        if (c.present[i] != 1 || c.table.HostAt(i).empty()) continue;
+        c.present[i] = 2;
+        c.listing[out++] = i;
+    }
+    c.listing.resize(out);
+    for (uint32_t i : c.listing)
+        c.present[i] = 1;
+    c.holes = 0;
+}
 
 std::unordered_map<std::string, DirCache>& Maps() {
     static std::unordered_map<std::string, DirCache> maps;
@@ -69,11 +101,13 @@ DirCache* Refresh(const std::string& hostDir, const struct stat& st) {
     if (!ReadNames(hostDir, names)) return nullptr;
     DirCache& c = Maps()[hostDir];
     c.table.Assign(names); // takes copies of the new names only
+    ++directoryReads;
     c.listing.clear();
     c.listing.reserve(names.size());
+    c.present.assign(c.table.slots(), 0);
+    c.holes = 0;
     for (const auto& n : names)
-        c.listing.push_back(c.table.Find(n));
-    c.listed = true;
+        MarkPresent(c, c.table.Find(n));
     Stamp(c, st, now);
     return &c;
 }
@@ -102,12 +136,7 @@ AliasTable* MapFor(const std::string& hostDir) {
 bool ListingFor(const std::string& hostDir, Listing& out) {
     DirCache* c = CacheFor(hostDir);
     if (!c) return false;
-    if (!c->listed) {
-        struct stat st;
-        if (stat(hostDir.c_str(), &st) != 0) return false;
-        c = Refresh(hostDir, st);
-        if (!c) return false;
-    }
+    Compact(*c);
     out.table = &c->table;
     out.entries = &c->listing;
     return true;
@@ -161,21 +190,78 @@ private:
 
 } // namespace
 
-void NoteOwnChange(const std::string& hostDir) {
-    auto it = Maps().find(hostDir);
-    if (it == Maps().end()) return;
+namespace {
+
+// After a change made through this layer, recorded in the table and the
+// listing: they are right for the directory's new time stamps. The caller
+// brought the table up to date before its change, so no other change is
+// hidden by taking the new stamps.
+void Restamp(std::unordered_map<std::string, DirCache>::iterator it) {
     static StampHandles handles;
     struct stat st;
-    if (!handles.Stat(hostDir, st)) {
+    if (!handles.Stat(it->first, st)) {
         Maps().erase(it);
         NewAliasEpoch();
         return;
     }
-    // The table is right (the caller recorded its change); the listing is
-    // read again when next asked for.
     Stamp(it->second, st, std::max(Ns(st.st_mtim), Ns(st.st_ctim)) + 1);
-    it->second.listed = false;
-    std::vector<uint32_t>().swap(it->second.listing);
+}
+
+void Removed(DirCache& c, const std::string& hostName) {
+    uint32_t i = c.table.Find(hostName);
+    if (i == AliasTable::None || i >= c.present.size() || !c.present[i]) return;
+    // The name keeps its alias, as after any read of the directory: an
+    // alias never moves to another entry.
+    c.present[i] = 0;
+    ++c.holes;
+}
+
+void Created(DirCache& c, const std::string& hostName, const std::string& alias) {
+    if (alias.empty())
+        c.table.Assign({hostName}); // what a read of the directory would give it
+    else
+        c.table.Claim(hostName, alias);
+    MarkPresent(c, c.table.Find(hostName));
+}
+
+} // namespace
+
+void EntryCreated(const std::string& hostDir, const std::string& hostName,
+                  const std::string& alias) {
+    auto it = Maps().find(hostDir);
+    if (it == Maps().end()) return;
+    Created(it->second, hostName, alias);
+    Restamp(it);
+}
+
+void EntryRemoved(const std::string& hostDir, const std::string& hostName) {
+    auto it = Maps().find(hostDir);
+    if (it == Maps().end()) return;
+    Removed(it->second, hostName);
+    Restamp(it);
+}
+
+void EntryRenamed(const std::string& fromDir, const std::string& fromName, const std::string& toDir,
+                  const std::string& toName, const std::string& alias) {
+    auto from = Maps().find(fromDir);
+    if (from != Maps().end()) {
+        Removed(from->second, fromName);
+        Restamp(from);
+    }
+    auto to = Maps().find(toDir);
+    if (to != Maps().end()) {
+        Created(to->second, toName, alias);
+        Restamp(to);
+    }
+}
+
+uint64_t DirectoryReads() {
+    return directoryReads;
+}
+
+void ReadDirectoryAgain(const std::string& hostDir) {
+    struct stat st;
+    if (stat(hostDir.c_str(), &st) == 0) Refresh(hostDir, st);
 }
 
 void ForgetMaps() {

@@ -67,6 +67,8 @@ public:
     const std::string* AliasOf(std::string_view host) const;
     const std::string* HostOf(std::string_view alias) const;
     size_t size() const { return live_; }
+    // Entry numbers run from 0 to slots() - 1.
+    uint32_t slots() const { return uint32_t(entries_.size()); }
     // Entries by number (numbers stay put; a forgotten entry keeps its
     // number with both names empty).
     static constexpr uint32_t None = 0xFFFFFFFF;
@@ -155,11 +157,31 @@ bool ListingFor(const std::string& hostDir, Listing& out);
 const AliasTable* KnownMap(const std::string& hostDir);
 // The coarse clock the kernel stamps files with, in nanoseconds.
 int64_t CoarseNowNs();
-// After a change made through this layer: the table is still right apart
-// from the change the caller records, so it stays valid for the directory's
-// new time stamps.
-void NoteOwnChange(const std::string& hostDir);
 void ForgetMaps();
+
+// ---- Changes made through this layer (aliases.cpp) -----------------------
+
+// Whatever creates, renames or removes an entry tells the directory's
+// table here, right after the change: the table and listing are updated in
+// place, exactly as a new read of the directory would leave them, so a
+// change costs no read of a big directory. A directory never read is left
+// alone.
+// Pre: the directory's table was brought up to date (MapFor, or Locate of
+// a new name) before the change; a change made by someone else in between
+// would otherwise go unnoticed.
+//
+// `alias` is the DOS name the entry was created under; empty for a name
+// the DOS user did not type (a temporary), which gets the alias a read
+// would give it. A rename onto an existing name (a temporary renamed over
+// its target) keeps the target's alias.
+void EntryCreated(const std::string& hostDir, const std::string& hostName,
+                  const std::string& alias = {});
+void EntryRemoved(const std::string& hostDir, const std::string& hostName);
+void EntryRenamed(const std::string& fromDir, const std::string& fromName, const std::string& toDir,
+                  const std::string& toName, const std::string& alias = {});
+// For tests: how many times a directory was read, and a read forced.
+uint64_t DirectoryReads();
+void ReadDirectoryAgain(const std::string& hostDir);
 
 // ---- Resolution (resolve.cpp) --------------------------------------------
 

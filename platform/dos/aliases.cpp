@@ -31,6 +31,9 @@ struct DirCache {
     // so a run of removals costs no pass over a big directory each.
     std::vector<char> present;
     size_t holes = 0; // entries of `listing` no longer present
+    // By entry number: the host's file type from the read (DT_UNKNOWN for
+    // an entry made since).
+    std::vector<uint8_t> types;
 };
 
 // Tells `c` that entry `i` is in the directory; the listing gets it unless
@@ -80,13 +83,15 @@ void Stamp(DirCache& c, const struct stat& st, int64_t snapshotNs) {
     c.snapshotNs = snapshotNs;
 }
 
-bool ReadNames(const std::string& hostDir, std::vector<std::string>& names) {
+bool ReadNames(const std::string& hostDir, std::vector<std::string>& names,
+               std::vector<uint8_t>& types) {
     DIR* d = opendir(hostDir.c_str());
     if (!d) return false;
     while (dirent* e = readdir(d)) {
         if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
         if (IsPseudoMount(hostDir, e->d_name)) continue;
         names.emplace_back(e->d_name);
+        types.push_back(e->d_type);
     }
     closedir(d);
     return true;
@@ -98,16 +103,21 @@ DirCache* Refresh(const std::string& hostDir, const struct stat& st) {
     // than the snapshot and the next look reads again.
     int64_t now = CoarseNowNs();
     std::vector<std::string> names;
-    if (!ReadNames(hostDir, names)) return nullptr;
+    std::vector<uint8_t> types;
+    if (!ReadNames(hostDir, names, types)) return nullptr;
     DirCache& c = Maps()[hostDir];
     c.table.Assign(names); // takes copies of the new names only
     ++directoryReads;
     c.listing.clear();
     c.listing.reserve(names.size());
     c.present.assign(c.table.slots(), 0);
+    c.types.assign(c.table.slots(), DT_UNKNOWN);
     c.holes = 0;
-    for (const auto& n : names)
-        MarkPresent(c, c.table.Find(n));
+    for (size_t k = 0; k < names.size(); ++k) {
+        uint32_t i = c.table.Find(names[k]);
+        MarkPresent(c, i);
+        c.types[i] = types[k];
+    }
     Stamp(c, st, now);
     return &c;
 }
@@ -139,6 +149,7 @@ bool ListingFor(const std::string& hostDir, Listing& out) {
     Compact(*c);
     out.table = &c->table;
     out.entries = &c->listing;
+    out.types = &c->types;
     return true;
 }
 
@@ -221,7 +232,11 @@ void Created(DirCache& c, const std::string& hostName, const std::string& alias)
         c.table.Assign({hostName}); // what a read of the directory would give it
     else
         c.table.Claim(hostName, alias);
-    MarkPresent(c, c.table.Find(hostName));
+    uint32_t i = c.table.Find(hostName);
+    MarkPresent(c, i);
+    // What it is now is not known without a look: a name may come back as
+    // another kind of entry.
+    if (i < c.types.size()) c.types[i] = DT_UNKNOWN;
 }
 
 } // namespace

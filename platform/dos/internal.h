@@ -150,6 +150,10 @@ AliasTable* MapFor(const std::string& hostDir);
 struct Listing {
     const AliasTable* table = nullptr;
     const std::vector<uint32_t>* entries = nullptr;
+    // The host's d_type by entry number as the read gave it; DT_UNKNOWN (or
+    // past the end) when not known.
+    const std::vector<uint8_t>* types = nullptr;
+    uint8_t TypeOf(uint32_t i) const { return i < types->size() ? (*types)[i] : 0; }
 };
 bool ListingFor(const std::string& hostDir, Listing& out);
 // The table of a host directory as it was last read, without looking at

@@ -16,7 +16,6 @@ struct Search {
     long found = 0;
 };
 
-
 bool IsPlainPattern(const std::string& pattern) {
     std::string probe = pattern;
     for (char& c : probe)

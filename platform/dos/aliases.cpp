@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -34,6 +35,15 @@ struct DirCache {
     // By entry number: the host's file type from the read (DT_UNKNOWN for
     // an entry made since).
     std::vector<uint8_t> types;
+    // Names read but not given their aliases yet, for searches that need
+    // only some alias classes (see AliasClassOf). Everything else completes
+    // the table before it looks.
+    struct Pending {
+        std::string name;
+        uint8_t type;
+        uint32_t aliasClass;
+    };
+    std::vector<Pending> pending;
 };
 
 // Tells `c` that entry `i` is in the directory; the listing gets it unless
@@ -97,8 +107,48 @@ bool ReadNames(const std::string& hostDir, std::vector<std::string>& names,
     return true;
 }
 
-// Reads the directory again and brings its table and listing up to date.
-DirCache* Refresh(const std::string& hostDir, const struct stat& st) {
+// Gives the pending names of the classes `want` takes their aliases, all
+// in one go: aliases of one class never depend on another class, so the
+// table ends as if every name had been given its alias at the read.
+template <class Want> void AssignPending(DirCache& c, Want want) {
+    if (c.pending.empty()) return;
+    std::vector<std::string> names;
+    std::vector<uint8_t> types;
+    size_t kept = 0;
+    for (size_t k = 0; k < c.pending.size(); ++k) {
+        auto& p = c.pending[k];
+        if (want(p.aliasClass)) {
+            names.push_back(std::move(p.name));
+            types.push_back(p.type);
+        } else {
+            if (kept != k) c.pending[kept] = std::move(p);
+            ++kept;
+        }
+    }
+    c.pending.resize(kept);
+    if (names.empty()) return;
+    c.table.Assign(names);
+    if (c.types.size() < c.table.slots()) c.types.resize(c.table.slots(), DT_UNKNOWN);
+    for (size_t k = 0; k < names.size(); ++k) {
+        uint32_t i = c.table.Find(names[k]);
+        MarkPresent(c, i);
+        c.types[i] = types[k];
+    }
+}
+
+void Complete(DirCache& c) {
+    AssignPending(c, [](uint32_t) { return true; });
+}
+
+// A class key could be shared by a generated alias whose number has 7
+// digits ("~1000000" keeps no character of its name): never that many
+// names are left pending.
+constexpr size_t MaxPending = 999999;
+
+// Reads the directory again and brings its table and listing up to date;
+// with `lazily`, a directory read for the first time keeps its names
+// pending until their classes are asked for.
+DirCache* Refresh(const std::string& hostDir, const struct stat& st, bool lazily = false) {
     // The clock is read first: a change made while we read is then newer
     // than the snapshot and the next look reads again.
     int64_t now = CoarseNowNs();
@@ -106,13 +156,25 @@ DirCache* Refresh(const std::string& hostDir, const struct stat& st) {
     std::vector<uint8_t> types;
     if (!ReadNames(hostDir, names, types)) return nullptr;
     DirCache& c = Maps()[hostDir];
-    c.table.Assign(names); // takes copies of the new names only
+    Complete(c);
     ++directoryReads;
     c.listing.clear();
+    c.holes = 0;
+    if (lazily && c.table.slots() == 0 && names.size() <= MaxPending) {
+        c.present.clear();
+        c.types.clear();
+        c.pending.reserve(names.size());
+        for (size_t k = 0; k < names.size(); ++k) {
+            uint32_t cls = AliasClassOf(names[k]);
+            c.pending.push_back({std::move(names[k]), types[k], cls});
+        }
+        Stamp(c, st, now);
+        return &c;
+    }
+    c.table.Assign(names); // takes copies of the new names only
     c.listing.reserve(names.size());
     c.present.assign(c.table.slots(), 0);
     c.types.assign(c.table.slots(), DT_UNKNOWN);
-    c.holes = 0;
     for (size_t k = 0; k < names.size(); ++k) {
         uint32_t i = c.table.Find(names[k]);
         MarkPresent(c, i);
@@ -122,12 +184,22 @@ DirCache* Refresh(const std::string& hostDir, const struct stat& st) {
     return &c;
 }
 
-DirCache* CacheFor(const std::string& hostDir) {
+// The directory's cache, read again when it changed; complete unless
+// `lazily`.
+DirCache* CacheFor(const std::string& hostDir, bool lazily = false) {
     struct stat st;
     if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     auto it = Maps().find(hostDir);
-    if (it != Maps().end() && Fresh(it->second, st)) return &it->second;
-    return Refresh(hostDir, st);
+    DirCache* c =
+        it != Maps().end() && Fresh(it->second, st) ? &it->second : Refresh(hostDir, st, lazily);
+    if (c && !lazily) Complete(*c);
+    return c;
+}
+
+std::unordered_map<std::string, DirCache>::iterator Completed(const std::string& hostDir) {
+    auto it = Maps().find(hostDir);
+    if (it != Maps().end()) Complete(it->second);
+    return it;
 }
 
 } // namespace
@@ -151,6 +223,45 @@ bool ListingFor(const std::string& hostDir, Listing& out) {
     out.entries = &c->listing;
     out.types = &c->types;
     return true;
+}
+
+bool DirectoryReadable(const std::string& hostDir) {
+    return CacheFor(hostDir, true) != nullptr;
+}
+
+bool PartialListingFor(const std::string& hostDir, const FcbName& pattern, bool directories,
+                       Listing& out) {
+    DirCache* c = CacheFor(hostDir, true);
+    if (!c) return false;
+    if (!c->pending.empty()) {
+        // The classes the pattern may match, and those holding a
+        // directory (or what may be one) when directories are wanted.
+        std::vector<uint32_t> dirClasses;
+        if (directories)
+            for (const auto& p : c->pending)
+                if (p.type == DT_DIR || p.type == DT_UNKNOWN) dirClasses.push_back(p.aliasClass);
+        std::sort(dirClasses.begin(), dirClasses.end());
+        AssignPending(*c, [&](uint32_t cls) {
+            return AliasClassMayMatch(cls, pattern) ||
+                   std::binary_search(dirClasses.begin(), dirClasses.end(), cls);
+        });
+    }
+    Compact(*c);
+    out.table = &c->table;
+    out.entries = &c->listing;
+    out.types = &c->types;
+    return true;
+}
+
+const std::string* KnownHostOf(const std::string& hostDir, const std::string& alias) {
+    auto it = Maps().find(hostDir);
+    if (it == Maps().end()) return nullptr;
+    DirCache& c = it->second;
+    if (const std::string* h = c.table.HostOf(alias)) return h;
+    if (c.pending.empty()) return nullptr;
+    uint32_t cls = AliasClassOf(alias);
+    AssignPending(c, [cls](uint32_t k) { return k == cls; });
+    return c.table.HostOf(alias);
 }
 
 const AliasTable* KnownMap(const std::string& hostDir) {
@@ -243,14 +354,14 @@ void Created(DirCache& c, const std::string& hostName, const std::string& alias)
 
 void EntryCreated(const std::string& hostDir, const std::string& hostName,
                   const std::string& alias) {
-    auto it = Maps().find(hostDir);
+    auto it = Completed(hostDir);
     if (it == Maps().end()) return;
     Created(it->second, hostName, alias);
     Restamp(it);
 }
 
 void EntryRemoved(const std::string& hostDir, const std::string& hostName) {
-    auto it = Maps().find(hostDir);
+    auto it = Completed(hostDir);
     if (it == Maps().end()) return;
     Removed(it->second, hostName);
     Restamp(it);
@@ -258,12 +369,12 @@ void EntryRemoved(const std::string& hostDir, const std::string& hostName) {
 
 void EntryRenamed(const std::string& fromDir, const std::string& fromName, const std::string& toDir,
                   const std::string& toName, const std::string& alias) {
-    auto from = Maps().find(fromDir);
+    auto from = Completed(fromDir);
     if (from != Maps().end()) {
         Removed(from->second, fromName);
         Restamp(from);
     }
-    auto to = Maps().find(toDir);
+    auto to = Completed(toDir);
     if (to != Maps().end()) {
         Created(to->second, toName, alias);
         Restamp(to);

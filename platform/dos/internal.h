@@ -42,6 +42,16 @@ AliasStem StemOf(std::string_view hostName);
 // BASE~N.EXT with the base cut so that "~N" fits in 8.
 std::string GeneratedAlias(const AliasStem& stem, unsigned n);
 
+// The alias class of a host name: the first character and the extension
+// of every alias it can get (its own name upper-cased, or one generated
+// from its stem while the number has at most 6 digits), packed in 32 bits.
+// Aliases of different classes differ, so names of one class never take an
+// alias from a name of another: each class can be given its aliases on its
+// own. An alias's own class is the same function of it.
+uint32_t AliasClassOf(std::string_view hostName);
+// False when no alias of the class can match the expanded pattern.
+bool AliasClassMayMatch(uint32_t aliasClass, const FcbName& pattern);
+
 // Moves on whenever a name may have come to stand for another entry than
 // before (an alias taken over, a table dropped), so that what was worked
 // out from the tables can be kept until then.
@@ -157,8 +167,19 @@ struct Listing {
 };
 bool ListingFor(const std::string& hostDir, Listing& out);
 // The table of a host directory as it was last read, without looking at
-// the directory (nullptr when it was never read).
+// the directory (nullptr when it was never read). It may lack names a
+// search left pending: a name it lacks is looked up through MapFor.
 const AliasTable* KnownMap(const std::string& hostDir);
+// The host name of `alias` in the table as last read, giving the alias's
+// class its aliases first when a search left it pending.
+const std::string* KnownHostOf(const std::string& hostDir, const std::string& alias);
+// True when the directory can be read; reads it without giving aliases.
+bool DirectoryReadable(const std::string& hostDir);
+// The listing of the entries whose aliases may match `pattern` and, with
+// `directories`, of what may be a directory; other names keep their
+// aliases pending, so a selective search in a big directory makes few.
+bool PartialListingFor(const std::string& hostDir, const FcbName& pattern, bool directories,
+                       Listing& out);
 // The coarse clock the kernel stamps files with, in nanoseconds.
 int64_t CoarseNowNs();
 void ForgetMaps();

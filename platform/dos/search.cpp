@@ -142,7 +142,9 @@ int Gather(const Target& t, const std::string& pattern, uint8_t mask, SearchStat
         return Ok;
     }
     Listing listing;
-    if (!ListingFor(t.hostDir, listing)) {
+    bool listed = withDirectories ? PartialListingFor(t.hostDir, ExpandFcb(pattern), true, listing)
+                                  : ListingFor(t.hostDir, listing);
+    if (!listed) {
         close(dirFd);
         return ErrPathNotFound;
     }

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,17 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// Processor time of the children waited for so far, in milliseconds: the
+// machine is shared, so it is the steadier measure.
+double ChildCpuMs() {
+    struct rusage r;
+    getrusage(RUSAGE_CHILDREN, &r);
+    auto ms = [](const struct timeval& t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    return ms(r.ru_utime) + ms(r.ru_stime);
 }
 
 double MedianOf(std::vector<double> v) {
@@ -130,17 +142,23 @@ int main(int argc, char** argv) {
     // The bottom row's last menu word: drawn after everything else.
     const std::string marker = "uit ";
 
-    std::printf("\n%-30s %10s %10s %7s\n", "milliseconds (median)", "zelmar", "ls -l", "ratio");
+    std::printf("\n%-22s %9s %9s %7s   %9s %9s %7s\n", "milliseconds (median)", "zelmar", "ls -l",
+                "ratio", "zm cpu", "ls cpu", "ratio");
     for (const auto& [what, dir] :
          {std::pair<const char*, std::string>{"1,500 files", small}, {"100,000 entries", big}}) {
-        std::vector<double> ours, ls;
+        std::vector<double> ours, ls, oursCpu, lsCpu;
         LsL(dir); // warm the caches for both
         for (int r = 0; r < rounds; ++r) {
+            double c0 = ChildCpuMs();
             ours.push_back(FirstScreen(zelmar, dir, marker));
+            double c1 = ChildCpuMs();
             ls.push_back(LsL(dir));
+            oursCpu.push_back(c1 - c0);
+            lsCpu.push_back(ChildCpuMs() - c1);
         }
-        std::printf("%-30s %10.1f %10.1f %6.2fx\n", what, MedianOf(ours), MedianOf(ls),
-                    MedianOf(ours) / MedianOf(ls));
+        std::printf("%-22s %9.1f %9.1f %6.2fx   %9.1f %9.1f %6.2fx\n", what, MedianOf(ours),
+                    MedianOf(ls), MedianOf(ours) / MedianOf(ls), MedianOf(oursCpu), MedianOf(lsCpu),
+                    MedianOf(oursCpu) / MedianOf(lsCpu));
     }
     std::error_code ec;
     std::filesystem::remove_all(base, ec);

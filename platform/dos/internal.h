@@ -104,8 +104,9 @@ private:
     std::vector<uint32_t> byHost_; // slots: entry numbers, None when free
     std::vector<uint32_t> byAlias_;
     size_t live_ = 0;
-    // Next number to try per stem: aliases are never freed by Assign, so the
-    // smallest free number never goes down and the walk stays linear.
+    // Next number to try per stem (its first 6 characters and extension):
+    // aliases are never freed by Assign, so the smallest free number never
+    // goes down and the walk stays linear.
     std::unordered_map<std::string, unsigned> nextNumber_;
 };
 

@@ -285,7 +285,10 @@ void AliasTable::Assign(const std::vector<std::string>& hostNames) {
     for (size_t i = 0; i < fresh.size(); ++i) {
         if (done[i]) continue;
         AliasStem stem = StemOf(fresh[i]);
-        std::string key = stem.base.substr(0, 8) + "." + stem.ext;
+        // Every alias the stem can get keeps at most the first 6 characters
+        // of its base: stems alike in those share one count, so a run of
+        // names that differ only further on does not count up from 1 each.
+        std::string key = stem.base.substr(0, 6) + "." + stem.ext;
         unsigned& n = nextNumber_[key];
         if (n == 0) n = 1;
         std::string alias = GeneratedAlias(stem, n);

@@ -154,7 +154,12 @@ DirCache* Refresh(const std::string& hostDir, const struct stat& st, bool lazily
     int64_t now = CoarseNowNs();
     std::vector<std::string> names;
     std::vector<uint8_t> types;
-    if (!ReadNames(hostDir, names, types)) return nullptr;
+    if (!ReadNames(hostDir, names, types)) {
+        // A table that can no longer be checked against its directory is
+        // not kept: changes made there cannot be recorded in it.
+        if (Maps().erase(hostDir)) NewAliasEpoch();
+        return nullptr;
+    }
     DirCache& c = Maps()[hostDir];
     Complete(c);
     ++directoryReads;

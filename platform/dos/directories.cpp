@@ -35,7 +35,7 @@ int RemoveDir(std::string_view path) {
     if (!isDir) return ErrPathNotFound;
     if (JoinDos(t.drive, t.parts).substr(2) == t.drv().cwd) return ErrCurrentDirectory;
     // As for Delete: the table up to date before it is told.
-    if (!MapFor(t.hostDir)) return ErrPathNotFound;
+    MapFor(t.hostDir);
     if (S_ISLNK(t.st.st_mode)) {
         // The entry is a link: it goes, the tree it points to stays.
         if (unlink(host.c_str()) != 0) return FromErrno(errno);

@@ -354,8 +354,8 @@ int Delete(std::string_view path) {
     }
     // The entry may have been found through the table as last read, without
     // a look at its directory: the table is brought up to date before it is
-    // told of the change.
-    if (!MapFor(t.hostDir)) return ErrPathNotFound;
+    // told of the change (a directory that cannot be read keeps none).
+    MapFor(t.hostDir);
     RootRelative r = BelowRoot(t.drive, host);
     if (unlinkat(r.fd, r.path, 0) != 0) return FromErrno(errno);
     EntryRemoved(t.hostDir, t.hostName);
@@ -390,7 +390,8 @@ int Rename(std::string_view from, std::string_view to) {
         return ErrAccessDenied;
     std::string src = a.host(), dst = HostJoin(b.hostDir, hostName);
     // As for Delete: both tables up to date before they are told.
-    if (!MapFor(a.hostDir) || !MapFor(b.hostDir)) return ErrPathNotFound;
+    MapFor(a.hostDir);
+    MapFor(b.hostDir);
     if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) != 0) {
         int e = errno;
         if (e == EXDEV && S_ISREG(a.st.st_mode)) {

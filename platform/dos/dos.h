@@ -287,6 +287,12 @@ std::string ProgramDir();
 // file `name`. Sets `full` to the full name found (a DOS path when a drive
 // holds it, else the host path).
 bool FindOnPath(std::string_view name, std::string& full);
+// The program a command word names, as the command interpreter looks for
+// it: a word whose last part has no extension is NAME.COM, NAME.EXE and
+// NAME.BAT, tried in that order in each place of FindOnPath's search before
+// the next place; any other word, or a bare one none of those matches, is
+// looked for as FindOnPath does.
+bool FindCommand(std::string_view word, std::string& full);
 
 // ---- Host files named from outside the drives ----------------------------
 

@@ -61,6 +61,7 @@ bool OnImagePath(std::string_view path); // the drive the path names
 void ForgetVolumes();
 
 int FindFirst(std::string_view pathPattern, uint8_t attrMask, SearchRec& rec);
+int FindForWalk(std::string_view pathPattern, uint8_t attrMask, std::vector<WalkRec>& out);
 bool OwnsSearch(const SearchRec& rec);
 int FindNext(SearchRec& rec);
 

@@ -162,6 +162,7 @@ struct Found {
     uint8_t attr = 0;
     uint16_t time = 0, date = 0;
     int32_t size = 0;
+    bool matches = true;
 };
 
 struct Search {
@@ -330,15 +331,19 @@ int Walk(Volume& v, char drive, std::string_view path, Place& p, bool pattern) {
 
 // ---- Search ---------------------------------------------------------------
 
-int FindFirst(std::string_view pathPattern, uint8_t mask, SearchRec& rec) {
-    rec.state.reset();
+namespace {
+
+// What a search of the image finds, in directory order. With
+// `withDirectories`, the subdirectories come too whatever their names,
+// marked as not matching (for a walk through a tree).
+int Gather(std::string_view pathPattern, uint8_t mask, bool withDirectories,
+           std::vector<Found>& items) {
     Session s;
     if (int rc = s.Begin(DriveOf(pathPattern), false); rc != Ok) return rc;
     Place p;
     if (int rc = Walk(s.vol(), s.drive, pathPattern, p, true); rc != Ok)
         return rc == ErrInvalidDrive ? rc : ErrPathNotFound;
     if (p.name.empty()) return ErrNoMoreFiles;
-    std::shared_ptr<Search> found(new Search, SearchDeleter{});
     bool root = p.parts.size() == 1;
     Scan(p.dir, [&](Entry& e) {
         if (e.IsLabel()) {
@@ -347,14 +352,34 @@ int FindFirst(std::string_view pathPattern, uint8_t mask, SearchRec& rec) {
             // A mask of exactly the label bit asks for the label alone.
             return false;
         }
-        if (!WildcardMatch(p.name, e.name)) return false;
+        bool matches = WildcardMatch(p.name, e.name);
+        bool subdir = (e.attr & AttrDirectory) && !e.IsLabel() && e.name != "." && e.name != "..";
+        if (!matches && !(withDirectories && subdir)) return false;
         bool dir = e.attr & (AttrDirectory | AttrVolume);
-        found->items.push_back({e.name, e.attr, e.time, e.date,
-                                dir ? 0 : int32_t(std::min<uint32_t>(e.size, INT32_MAX))});
+        items.push_back({e.name, e.attr, e.time, e.date,
+                         dir ? 0 : int32_t(std::min<uint32_t>(e.size, INT32_MAX)), matches});
         return false;
     });
+    return Ok;
+}
+
+} // namespace
+
+int FindFirst(std::string_view pathPattern, uint8_t mask, SearchRec& rec) {
+    rec.state.reset();
+    std::shared_ptr<Search> found(new Search, SearchDeleter{});
+    if (int rc = Gather(pathPattern, mask, false, found->items); rc != Ok) return rc;
     rec.state = found;
     return fat::FindNext(rec);
+}
+
+int FindForWalk(std::string_view pathPattern, uint8_t mask, std::vector<WalkRec>& out) {
+    out.clear();
+    std::vector<Found> items;
+    if (int rc = Gather(pathPattern, mask, true, items); rc != Ok) return rc;
+    for (const Found& f : items)
+        out.push_back({f.name, f.attr, f.time, f.date, f.size, f.matches});
+    return out.empty() ? ErrNoMoreFiles : Ok;
 }
 
 bool OwnsSearch(const SearchRec& rec) {

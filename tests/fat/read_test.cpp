@@ -34,6 +34,13 @@ TEST(ImageRead, ShowsWhatTheHostToolsWrote) {
     EXPECT_EQ(Listing("A:\\DOCSAN~1\\*.*", AttrDirectory),
               (std::vector<std::string>{". 10 0", ".. 10 0", "INNER.TXT 20 7"}));
     EXPECT_EQ(Listing("A:\\????????.T?T", AttrHidden).size(), 2u);
+    // A walk's search: the matches, and the subdirectories whatever their names.
+    std::vector<WalkRec> walk;
+    ASSERT_EQ(FindForWalk("A:\\*.TXT", 0x37, walk), Ok);
+    std::vector<std::string> seen;
+    for (const WalkRec& w : walk)
+        seen.push_back(w.name + (w.matches ? " +" : " -"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"README.TXT +", "MYLONG~1.TXT +", "DOCSAN~1 -"}));
 
     EXPECT_EQ(ReadAll("A:\\README.TXT"), "hello\r\n");
     EXPECT_EQ(ReadAll("A:\\MYLONG~1.TXT"), std::string(3000, 'r'));

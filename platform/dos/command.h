@@ -118,7 +118,8 @@ Translation TranslateCommandLine(const ParsedLine& line, const CommandResolver& 
 std::string QuoteForShell(std::string_view word);
 
 // True when the host file is one of this suite's programs: its name is in
-// the suite's table and it lies in the directory of the running program.
+// the suite's table and it lies in `programDir` (the directory of the
+// running program, or the helpers' directory).
 bool IsSuiteProgram(std::string_view hostPath, std::string_view programDir);
 
 // The resolver over the drive map, FindOnPath and the host file system.

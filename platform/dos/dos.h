@@ -118,6 +118,9 @@ int RemoveDir(std::string_view path);
 // drive reports capacity minus the clusters its files use below its root
 // (each file rounded up to whole clusters; directories take no space).
 int FreeSpace(char drive, int64_t& freeBytes);
+// The same without the cap, as the extended free-space call of the FAT32
+// versions of DOS (int 21h, AX=7303h) reports it.
+int ExtendedFreeSpace(char drive, int64_t& freeBytes);
 int TotalSpace(char drive, int64_t& totalBytes);
 
 // ---- Paths ---------------------------------------------------------------
@@ -260,9 +263,14 @@ std::string GetEnv(std::string_view name);
 // drive holds it, else as the host path.
 std::string ProgramDir();
 
+// Host directory of the suite's helpers (the archiver stand-ins, the viewer
+// and editor, ZMPATH.CFG), installed apart from the programs so that they
+// do not shadow the user's own programs of those names on PATH.
+std::string HelperHostDir();
+
 // Looks for a file: the name itself (relative to the current directory),
-// the program's own directory (DOS 3 and later), then each directory of the
-// host PATH. NAME.EXE, NAME.COM and NAME.BAT also match an executable host
+// the program's own directory (DOS 3 and later), each directory of the
+// host PATH, then the helpers' directory, as if it ended the PATH. NAME.EXE, NAME.COM and NAME.BAT also match an executable host
 // file `name`. Sets `full` to the full name found (a DOS path when a drive
 // holds it, else the host path).
 bool FindOnPath(std::string_view name, std::string& full);

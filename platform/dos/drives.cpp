@@ -534,7 +534,7 @@ int ChangeDir(std::string_view path, bool withDrive) {
     return Ok;
 }
 
-int FreeSpace(char drive, int64_t& freeBytes) {
+int ExtendedFreeSpace(char drive, int64_t& freeBytes) {
     DriveState* d = State(drive ? drive : G().current);
     if (!d) return ErrInvalidDrive;
     if (d->mapping.capacity > 0) {
@@ -544,8 +544,13 @@ int FreeSpace(char drive, int64_t& freeBytes) {
         if (statvfs(d->mapping.root.c_str(), &vs) != 0) return ErrNotReady;
         freeBytes = int64_t(vs.f_bavail) * int64_t(vs.f_frsize);
     }
-    freeBytes = std::min<int64_t>(freeBytes, 2147483647);
     return Ok;
+}
+
+int FreeSpace(char drive, int64_t& freeBytes) {
+    int rc = ExtendedFreeSpace(drive, freeBytes);
+    if (rc == Ok) freeBytes = std::min<int64_t>(freeBytes, 2147483647);
+    return rc;
 }
 
 int TotalSpace(char drive, int64_t& totalBytes) {

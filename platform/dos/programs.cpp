@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 extern char** environ;
 
@@ -22,6 +23,12 @@ std::string ProgramHostDir() {
     size_t slash = p.rfind('/');
     return slash == 0 ? "/" : p.substr(0, slash);
 }
+
+// Where the helpers lie, relative to the programs (the build sets it to
+// the installed layout, which the build tree repeats).
+#ifndef ZM_HELPER_DIR
+#define ZM_HELPER_DIR "../libexec/zelmar"
+#endif
 
 bool IsRegular(const std::string& host, bool executable) {
     struct stat st;
@@ -95,6 +102,15 @@ std::string ProgramDir() {
     return Shown(ProgramHostDir());
 }
 
+std::string HelperHostDir() {
+    std::string bin = ProgramHostDir();
+    if (bin.empty()) return "";
+    std::string dir = (std::filesystem::path(bin) / ZM_HELPER_DIR).lexically_normal().string();
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return dir;
+}
+
 bool FindOnPath(std::string_view name, std::string& full) {
     if (name.empty()) return false;
     Target t;
@@ -117,6 +133,7 @@ bool FindOnPath(std::string_view name, std::string& full) {
         if (j > i) dirs.push_back(path.substr(i, j - i));
         i = j + 1;
     }
+    dirs.push_back(HelperHostDir());
     for (const std::string& d : dirs) {
         std::string found;
         if (!d.empty() && d[0] == '/' && FoundIn(d, dosName, found)) {

@@ -79,9 +79,7 @@ std::string StatusText(const Pane& p) {
     const std::string tag = "tag:" + StatusFigure(p.taggedK);
     const std::string left = "left:" + StatusFigure(p.freeK);
     size_t gapTag = 2, gapLeft = 3;
-    auto length = [&] {
-        return dir.size() + gapTag + tag.size() + gapLeft + left.size();
-    };
+    auto length = [&] { return dir.size() + gapTag + tag.size() + gapLeft + left.size(); };
     while (length() > PaneWidth && gapLeft > 1)
         --gapLeft;
     while (length() > PaneWidth && gapTag > 1)

@@ -26,9 +26,8 @@ int main(int argc, char** argv) {
         }
         files.push_back(helper::FileArgument(word));
     }
-    return helper::RunFirst(
-        "zmed",
-        helper::Candidates({std::getenv("VISUAL"), std::getenv("EDITOR")},
-                           {"editor", "nano", "vi"}),
-        files, "no editor found (set VISUAL or EDITOR, or install nano)");
+    return helper::RunFirst("zmed",
+                            helper::Candidates({std::getenv("VISUAL"), std::getenv("EDITOR")},
+                                               {"editor", "nano", "vi"}),
+                            files, "no editor found (set VISUAL or EDITOR, or install nano)");
 }

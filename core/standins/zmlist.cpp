@@ -31,7 +31,6 @@ int main(int argc, char** argv) {
         if (word == "/S" || word == "/s") continue;
         files.push_back(helper::FileArgument(word));
     }
-    return helper::RunFirst("zmlist",
-                            helper::Candidates({std::getenv("PAGER")}, {"less", "more"}), files,
-                            "no pager found (set PAGER, or install less)");
+    return helper::RunFirst("zmlist", helper::Candidates({std::getenv("PAGER")}, {"less", "more"}),
+                            files, "no pager found (set PAGER, or install less)");
 }

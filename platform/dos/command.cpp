@@ -81,9 +81,10 @@ CommandResolver RealResolver() {
             real = r;
             free(r);
         }
-        ref.kind = IsSuiteProgram(real, RunningProgramDir()) || IsSuiteProgram(real, HelperHostDir())
-                       ? ProgramKind::Suite
-                       : ProgramKind::Host;
+        ref.kind =
+            IsSuiteProgram(real, RunningProgramDir()) || IsSuiteProgram(real, HelperHostDir())
+                ? ProgramKind::Suite
+                : ProgramKind::Host;
         return ref;
     };
     r.existing = [](std::string_view p, std::string& host) {

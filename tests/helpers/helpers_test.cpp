@@ -161,14 +161,13 @@ TEST_F(Helpers, TheEditorStartsVisualThenEditorThenAnInstalledOne) {
 TEST_F(Helpers, SettingsAreWordsNeverShellText) {
     Recorder("mypager");
     const fs::path pwned = dir / "PWNED";
-    const std::string hostile = "mypager $(touch " + pwned.string() + ") `touch " +
-                                pwned.string() + "`;touch " + pwned.string() + " |x";
+    const std::string hostile = "mypager $(touch " + pwned.string() + ") `touch " + pwned.string() +
+                                "`;touch " + pwned.string() + " |x";
     const std::string file = (dir / "$(touch PWNED);x.txt").string();
     EXPECT_EQ(Run("zmlist", {file}, {{"PAGER", hostile}}), 0);
     EXPECT_FALSE(fs::exists(pwned));
-    EXPECT_EQ(ReadAll(log), "mypager\n$(touch\n" + pwned.string() + ")\n`touch\n" +
-                                pwned.string() + "`;touch\n" + pwned.string() + "\n|x\n" +
-                                file + "\n");
+    EXPECT_EQ(ReadAll(log), "mypager\n$(touch\n" + pwned.string() + ")\n`touch\n" + pwned.string() +
+                                "`;touch\n" + pwned.string() + "\n|x\n" + file + "\n");
     fs::remove(log);
     EXPECT_EQ(Run("zmed", {file}, {{"VISUAL", hostile}}), 0);
     EXPECT_FALSE(fs::exists(pwned));

@@ -64,8 +64,8 @@ TEST_F(Install, ProgramsAndHelpersWithTheirDefaultsWithAndWithoutStrip) {
         const std::set<std::string> helpers{"pkzip", "pkunzip", "zmlist", "zmed", "ZMPATH.CFG"};
         for (const std::string& h : helpers)
             EXPECT_TRUE(fs::exists(prefix / "libexec/zelmar" / h)) << h;
-        for (const fs::path& p : {prefix / "bin/zelmar", prefix / "bin/zmfind",
-                                  prefix / "libexec/zelmar/zmlist"}) {
+        for (const fs::path& p :
+             {prefix / "bin/zelmar", prefix / "bin/zmfind", prefix / "libexec/zelmar/zmlist"}) {
             const std::string bytes = ReadAll(p);
             EXPECT_EQ(bytes.find(".debug_info"), std::string::npos) << p;
             EXPECT_NE(fs::status(p).permissions() & fs::perms::owner_exec, fs::perms::none) << p;

@@ -56,7 +56,9 @@ void SetTextMode(bool tall) {
 }
 
 bool TextModeMisfits() {
-    return TallChosen() && Con().TallRows() != Con().Rows();
+    // A child's return may also have set the mode in a terminal that had
+    // shrunk meanwhile, leaving fewer rows than the layout.
+    return Con().Rows() != promptRow + 1 || (TallChosen() && Con().TallRows() != Con().Rows());
 }
 
 // ---- Text and colour -----------------------------------------------------

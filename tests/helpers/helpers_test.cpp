@@ -59,7 +59,7 @@ protected:
         if (!env.count("PATH")) env["PATH"] = bin.string();
         fs::path in = dir / "stdin.txt", err = dir / "stderr.txt";
         std::ofstream(in) << input;
-        std::vector<std::string> words{std::string(ZM_HELPER_DIR) + "/" + helper};
+        std::vector<std::string> words{std::string(ZM_HELPER_BUILD_DIR) + "/" + helper};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<std::string> vars;
         for (auto& [k, v] : env)

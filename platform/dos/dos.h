@@ -276,10 +276,17 @@ std::string HelperHostDir();
 
 // Looks for a file: the name itself (relative to the current directory),
 // the program's own directory (DOS 3 and later), each directory of the
-// host PATH, then the helpers' directory, as if it ended the PATH. NAME.EXE, NAME.COM and NAME.BAT also match an executable host
-// file `name`. Sets `full` to the full name found (a DOS path when a drive
-// holds it, else the host path).
+// host PATH, then the helpers' directory, as if it ended the PATH. NAME.EXE,
+// NAME.COM and NAME.BAT also match an executable host file `name`. Sets
+// `full` to the full name found (a DOS path when a drive holds it, else the
+// host path).
 bool FindOnPath(std::string_view name, std::string& full);
+// The program a command word names, as the command interpreter looks for
+// it: a word whose last part has no extension is NAME.COM, NAME.EXE and
+// NAME.BAT, tried in that order in each place of FindOnPath's search before
+// the next place; any other word, or a bare one none of those matches, is
+// looked for as FindOnPath does.
+bool FindCommand(std::string_view word, std::string& full);
 
 // ---- Host files named from outside the drives ----------------------------
 

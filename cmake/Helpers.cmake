@@ -4,6 +4,13 @@ foreach(_helper zmlist zmed)
     zm_helper(${_helper} core ${CMAKE_SOURCE_DIR}/core/standins/launch.cpp)
 endforeach()
 
+# Build trees from before the helpers had a directory of their own still
+# hold copies beside the programs, where the program search would find those
+# stale ones first.
+foreach(_stale pkzip pkunzip zmlist zmed ZMPATH.CFG)
+    file(REMOVE ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${_stale})
+endforeach()
+
 # The work-directory setting: the programs' list and temporary files go to
 # the work drive the DOS layer provides.
 configure_file(core/ZMPATH.CFG ${ZM_HELPER_BUILD_DIR}/ZMPATH.CFG COPYONLY)

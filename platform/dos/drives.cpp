@@ -389,7 +389,7 @@ bool UseDrives(std::vector<DriveSpec> drives, std::string mapFile, std::string& 
 // Z:, a private directory of the user's ($XDG_STATE_HOME/zelmar, else
 // ~/.local/state/zelmar), so that a user who just starts them gets a working
 // tree and archive view without writing into his own directories. The
-// ZMPATH.CFG installed beside the programs names it. A map that maps Z
+// ZMPATH.CFG installed among the helpers names it. A map that maps Z
 // itself keeps its own. The drive counts as removable, like a RAM disk, so
 // that searches of all fixed drives leave it out.
 void AddWorkDrive(std::vector<DriveSpec>& drives) {

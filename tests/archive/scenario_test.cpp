@@ -325,7 +325,7 @@ TEST_F(ArchiveScenario, AnEmptyZipGivesNoViewAndNoMessage) {
 // wait for unzip must still end.
 TEST_F(ArchiveScenario, TheListingEndsWhenTheParentIgnoresChildSignals) {
     Host("WORK", "cp ../SRC/a.txt . && zip -q SET.ZIP a.txt");
-    const std::string self = fs::read_symlink("/proc/self/exe").parent_path() / "pkzip";
+    const std::string self = std::string(ZM_HELPER_BUILD_DIR) + "/pkzip";
     const std::string listed = f.scratch("listed.txt");
     pid_t pid = fork();
     if (pid == 0) {

@@ -102,6 +102,11 @@ std::string MemberWord(std::string_view name);
 // switch and @ or ! as another list, and drop blanks at the ends.
 std::string_view ListEntryProblem(std::string_view name);
 
+// A tagged file's host name for Add: one list line for the archivers that
+// read a list (`listed`); for the others a name on the line, where the
+// host's ARC would still expand * and ? in it.
+std::string_view AddNameProblem(bool listed, std::string_view hostName);
+
 // ---- Zoom list (pure) ----------------------------------------------------------
 
 constexpr int MaxZoomItems = 400;

@@ -241,4 +241,10 @@ std::string_view ListEntryProblem(std::string_view name) {
     return {};
 }
 
+std::string_view AddNameProblem(bool listed, std::string_view hostName) {
+    if (listed) return ListEntryProblem(hostName);
+    if (hostName.find_first_of("*?[") != std::string_view::npos) return "holds a wildcard";
+    return {};
+}
+
 } // namespace archive

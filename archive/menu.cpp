@@ -322,35 +322,38 @@ bool Add(Command& cmd, std::string prefix) {
         NotResponding();
         return false;
     }
-    scr::SaveScreen();
-    scr::SetColour(Colour(5));
-    scr::ClearScreen();
-
     std::vector<std::string> dosNames;
     for (int i = 1; i <= active.count; ++i)
         if (active[i].tagged && !(active[i].attr & dos::AttrDirectory))
             dosNames.push_back(panes::EntryFileName(i));
+    // Host archivers look the names up on the host: the list holds the host
+    // names of the tagged files. Every name is checked before anything runs.
+    const bool listed =
+        cmd.kind == KindPkzip || cmd.kind == KindArj || (cmd.kind == KindLha && LhaPresent());
+    std::vector<std::string> hostNames;
+    for (const std::string& n : dosNames) {
+        hostNames.push_back(HostName(n));
+        if (Refused("", n, AddNameProblem(listed, hostNames.back()))) {
+            panes::DrawBottomMenu(1);
+            return true;
+        }
+    }
 
+    scr::SaveScreen();
+    scr::SetColour(Colour(5));
+    scr::ClearScreen();
     if (cmd.kind == KindArcx) {
         for (const std::string& n : dosNames)
             RunReported(base + cmd.directory + n);
+    } else if (listed) {
+        RunWithList(cmd.kind, prefix + typed + " ", hostNames);
     } else {
-        base = prefix + typed + " ";
-        bool lha = cmd.kind == KindLha && LhaPresent();
-        if (cmd.kind == KindPkzip || cmd.kind == KindArj || lha) {
-            // Host archivers look the names up on the host: the list holds
-            // the host names of the tagged files.
-            std::vector<std::string> lines;
-            bool refused = false;
-            for (const std::string& n : dosNames) {
-                lines.push_back(HostName(n));
-                if (!refused) refused = Refused("", n, ListEntryProblem(lines.back()));
-            }
-            if (!refused) RunWithList(cmd.kind, base, lines);
-        } else {
-            for (const std::string& run : Batches(base, dosNames, 80))
-                RunReported(run);
-        }
+        // A name starting with "-" would be taken for a switch rather than
+        // the file: with its directory it is a path.
+        for (std::string& n : dosNames)
+            if (n[0] == '-') n = ".\\" + n;
+        for (const std::string& run : Batches(prefix + typed + " ", dosNames, 80))
+            RunReported(run);
     }
     scr::RestoreScreen();
 

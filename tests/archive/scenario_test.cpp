@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -458,4 +459,128 @@ TEST_F(HostileNames, ZoomExtractAndDeletePassEachMemberWholeOrRefuseIt) {
             EXPECT_EQ(Snapshot(f.root('C'), Outside()), before);
         }
     }
+}
+
+TEST_F(HostileNames, AddPassesEachHostNameWholeOrRefusesItNamingTheFile) {
+    // "untagged.txt" after the line break would be a second list entry: a
+    // file nobody tagged.
+    const std::string names[] = {"evil\nuntagged.txt", "a|pwn.txt", "$(pwn).txt", "sp ace.txt",
+                                 "-d.txt",             "*.txt",     "it's.txt"};
+    for (const std::string& name : names) {
+        for (uint8_t key : {archive::KeyCtrlJ, archive::KeyCtrlZ, archive::KeyCtrlA}) {
+            SCOPED_TRACE(name + " key " + std::to_string(key));
+            // ARC asks on its input whether to cut a longer name, without end
+            // when that input is empty.
+            if (key == archive::KeyCtrlA && name.size() > 12) continue;
+            for (auto& e : fs::directory_iterator(f.host('C', "WORK")))
+                fs::remove_all(e.path());
+            std::ofstream(f.host('C', "WORK") + "/" + name) << "tagged\n";
+            std::ofstream(f.host('C', "WORK/untagged.txt")) << "untagged\n";
+            panes::view.activeSide = 1;
+            panes::pane[1].path = "C:\\WORK";
+            ASSERT_TRUE(panes::ChangeDirectory("C:\\WORK"));
+            panes::ReadPane('C', 1);
+            panes::Pane& p = panes::ActivePane();
+            std::string dosName;
+            for (int i = 1; i <= p.count; ++i)
+                if (!(p[i].attr & dos::AttrDirectory) && panes::EntryFileName(i) != "UNTAGGED.TXT") {
+                    p[i].tagged = 1, ++p.tagCount;
+                    dosName = panes::EntryFileName(i);
+                }
+            ASSERT_EQ(p.tagCount, 1);
+            auto before = Snapshot(f.root('C'), {"WORK/new."});
+            lines.clear();
+            messages.clear();
+            const bool listed = key != archive::KeyCtrlA;
+            const std::string archiveName = key == archive::KeyCtrlJ   ? "new.arj"
+                                            : key == archive::KeyCtrlZ ? "new.zip"
+                                                                       : "new.arc";
+            console.Keys({CharKey('A')});
+            if (!listed) console.Keys({CharKey('A')}); // the ARC family, asked
+            console.Type(archiveName);
+            console.Keys({con::KeyEnter});
+            archive::ArchiveCommand(key, archive::Mode::Submenu);
+            EXPECT_TRUE(console.ScriptDone());
+            EXPECT_FALSE(fs::exists(mark)) << "a name ran a program";
+            EXPECT_EQ(Snapshot(f.root('C'), {"WORK/new."}), before);
+            bool refused = !archive::AddNameProblem(listed, name).empty();
+            if (refused) {
+                ASSERT_EQ(messages.size(), 1u);
+                EXPECT_NE(messages[0].find("Not run: "), std::string::npos) << messages[0];
+                EXPECT_NE(messages[0].find(dosName), std::string::npos) << messages[0];
+                EXPECT_TRUE(lines.empty());
+                EXPECT_FALSE(fs::exists(f.host('C', "WORK/" + archiveName)));
+                continue;
+            }
+            // The tagged file went in, and only it.
+            ASSERT_EQ(lines.size(), 1u);
+            std::string listing = HostOut("WORK", key == archive::KeyCtrlJ   ? "arj l new.arj"
+                                                  : key == archive::KeyCtrlZ ? "unzip -l new.zip"
+                                                                             : "arc l new.arc");
+            EXPECT_EQ(listing.find("untagged"), std::string::npos) << listing;
+            EXPECT_NE(listing.find(name), std::string::npos) << listing << output.back();
+        }
+    }
+}
+
+TEST_F(ArchiveScenario, PremadeFilesAtTheTemporaryNamesAreNeitherUsedNorRemoved) {
+    Host("SRC", "arj a ../WORK/t.arj a.txt b.txt");
+    struct Case {
+        std::string name; // where the program would make its file
+        bool link;
+    } cases[] = {{"ZMTEMP.XXX", true},
+                 {"ZMTEMP.XXX", false},
+                 {"WORK/ZMZIPLST.$$$", true},
+                 {"WORK/ZMZIPLST.$$$", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + (c.link ? " link" : " file"));
+        f.drive('C').file("victim.txt", "victim\n");
+        std::string host = f.host('C', c.name);
+        if (c.link)
+            fs::create_symlink(f.host('C', "victim.txt"), host);
+        else
+            std::ofstream(host) << "someone else's\n";
+        ShowWork("T", "ARJ");
+        lines.clear();
+        std::string message;
+        console.onDelay = [&message](con::HeadlessConsole& con, int ms) {
+            if (ms == 1500) message = con.Line(con.Rows() - 1);
+        };
+        // Zoom, extract the current member into WORK, leave; a listing that
+        // cannot be made ends the zoom before it shows.
+        if (c.name != "ZMTEMP.XXX") console.Keys({CharKey('E'), con::KeyEnter, CharKey('Q')});
+        archive::ArchiveCommand(13, archive::Mode::Zoom);
+        EXPECT_NE(message.find("already exists"), std::string::npos) << message;
+        EXPECT_EQ(f.read('C', "victim.txt"), "victim\n");
+        if (c.link)
+            EXPECT_TRUE(fs::is_symlink(host));
+        else
+            EXPECT_EQ(f.read('C', c.name), "someone else's\n");
+        EXPECT_FALSE(Exists("WORK/a.txt"));
+        fs::remove(host);
+        EXPECT_TRUE(console.ScriptDone());
+    }
+}
+
+TEST_F(ArchiveScenario, TemporaryFilesAreTheUsersOnlyAndGoneAfterwards) {
+    Host("SRC", "arj a ../WORK/t.arj a.txt b.txt");
+    ShowWork("T", "ARJ");
+    std::vector<std::string> modes;
+    auto inner = archive::runCommandLine;
+    archive::runCommandLine = [&](std::string_view line, const dos::RunOptions& o) {
+        for (int fd : {o.outputFd, o.listFd}) {
+            struct stat st;
+            if (fd >= 0 && fstat(fd, &st) == 0)
+                modes.push_back(std::to_string(st.st_mode & 0777) + " " +
+                                std::to_string(st.st_nlink));
+        }
+        return inner(line, o);
+    };
+    console.Keys({CharKey('E'), con::KeyEnter, CharKey('Q')});
+    archive::ArchiveCommand(13, archive::Mode::Zoom);
+    // 0600 = 384, each with its one name until it is removed.
+    EXPECT_EQ(modes, (std::vector<std::string>{"384 1", "384 1"}));
+    EXPECT_EQ(f.read('C', "WORK/a.txt"), "alpha\n");
+    EXPECT_FALSE(Exists("ZMTEMP.XXX"));
+    EXPECT_FALSE(Exists("WORK/ZMZIPLST.$$$"));
 }

@@ -407,6 +407,11 @@ void Say(const std::string& message, const RunOptions& opt) {
     (void)ignored;
 }
 
+bool IsPosixShell(std::string_view host) {
+    std::string_view name = host.substr(host.find_last_of('/') + 1);
+    return name == "sh" || name == "dash" || name == "bash";
+}
+
 bool IsBlankLine(std::string_view line) {
     for (char c : line) {
         if (c == '\0') break;
@@ -456,11 +461,15 @@ int RunCommandLine(std::string_view dosLine, const RunOptions& opt) {
     }
     std::string interpreter;
     if (!Interpreter(interpreter)) return ErrFileNotFound;
-    Translation t = TranslateCommandLine(ParseCommandLine(dosLine), RealResolver());
+    ParsedLine parsed = ParseCommandLine(dosLine);
+    Translation t = TranslateCommandLine(parsed, RealResolver());
     if (t.error != 0) {
         Say(t.message, opt);
         return 0;
     }
+    // A single program replaces the shell, so that it is the child that a
+    // SIGTERM or SIGHUP is handed on to (a shell would die and leave it).
+    if (parsed.stages.size() == 1 && IsPosixShell(interpreter)) t.hostLine = "exec " + t.hostLine;
     return Spawn(interpreter, {interpreter, "-c", t.hostLine}, opt).error;
 }
 

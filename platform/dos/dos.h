@@ -208,6 +208,7 @@ enum OpenFlags : unsigned { FollowLinks = 0, NoFollow = 1, Private = 2 };
 struct FileIdentity {
     uint64_t device = 0, inode = 0;
     int64_t size = 0;
+    bool ours = false; // owned by the user the program runs as
     bool operator==(const FileIdentity&) const = default;
 };
 int Identify(File& file, FileIdentity& id);

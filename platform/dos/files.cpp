@@ -383,6 +383,7 @@ int Identify(File& file, FileIdentity& id) {
     id.device = uint64_t(st.st_dev);
     id.inode = uint64_t(st.st_ino);
     id.size = int64_t(st.st_size);
+    id.ours = st.st_uid == geteuid();
     return Ok;
 }
 

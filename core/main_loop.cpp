@@ -564,17 +564,19 @@ void HoverSwitch(int x, int y) {
     Con().ShowPointer();
 }
 
+// A press on the scroll bars and the two arrow rows acts at once (a drag or
+// a held repeat); elsewhere a click is taken on release.
+bool PressActsAtOnce(int x, int y) {
+    return y == R() - 1 || y == 2 || (y >= 3 && y <= R() - 2 && (x == 40 || x == 80));
+}
+
 Input WaitForInput() {
     con::Console& con = Con();
     for (;;) {
         if (scr::mouseActive) {
-            const int x = con.PointerColumn(), y = con.PointerRow();
-            // A press on the scroll bars and the two arrow rows acts at once
-            // (a drag or a held repeat); elsewhere a click is taken on release.
-            const bool atOnce =
-                y == R() - 1 || y == 2 || (y >= 3 && y <= R() - 2 && (x == 40 || x == 80));
-            con.SetClickOnRelease(!atOnce);
-            HoverSwitch(x, y);
+            con.SetClickOnRelease(true);
+            con.SetPressAtOnce(PressActsAtOnce);
+            HoverSwitch(con.PointerColumn(), con.PointerRow());
         }
         if (con.WaitInput(-1)) break;
     }

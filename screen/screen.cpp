@@ -180,14 +180,15 @@ void DrawField(const std::string& text, int maxLength, int column, int row, char
 } // namespace
 
 EditResult EditLine(std::string_view text, int maxLength, int column, int row,
-                    std::string_view terminators) {
+                    std::string_view terminators, EditStart start) {
     if (maxLength < 0) maxLength = 0;
     EditResult result;
     std::string t(text.substr(0, std::min(text.size(), size_t(maxLength))));
     ShowCursor();
     DrawField(t, maxLength, column, row, '_');
-    int pos = 0;
-    bool firstKey = true;
+    const bool goOn = start == EditStart::GoOn;
+    int pos = goOn ? int(t.size()) : 0;
+    bool firstKey = !goOn;
     auto ends = [&](int code) { return terminators.find(char(code)) != std::string_view::npos; };
     for (;;) {
         Con().SetCursor(column + pos, row);

@@ -179,6 +179,7 @@ bool Console::MouseReset() {
     screenMask_ = 0x77FF;
     cursorMask_ = 0x7700;
     clickOnRelease_ = false;
+    pressAtOnce_ = nullptr;
     buttonsDown_ = pendingClicks_ = 0;
     MouseModeChanged();
     return true;
@@ -219,7 +220,7 @@ void Console::FeedMouse(const MouseReport& m) {
         break;
     case MouseAction::Press:
         buttonsDown_ |= m.button;
-        if (clickOnRelease_)
+        if (clickOnRelease_ && !(pressAtOnce_ && pressAtOnce_(col, row)))
             pendingClicks_ |= m.button;
         else
             PushKey(ButtonKey(m.button));

@@ -184,6 +184,8 @@ public:
     // Cells of `row` from column `from` to `to` may have changed.
     void Damage(int row, int from, int to);
     void DamageAll();
+    // A whole SGR sequence (from the defaults) for one attribute byte.
+    static std::string Sgr(uint8_t attr, uint8_t videoMode, ColourDepth depth);
     // The bytes that make the terminal show `cells` (rows x 80) and the
     // cursor. Empty when nothing changed.
     std::string Frame(const Cells& cells, int rows, const CursorState& cursor, uint8_t videoMode,
@@ -281,6 +283,13 @@ public:
     // Report a button as a key only once it is released (true) or at once
     // on the press (false).
     void SetClickOnRelease(bool onRelease) { clickOnRelease_ = onRelease; }
+    // With clicks on release, a press on a cell where `rule` answers true is
+    // still reported at once (the program follows a drag from there). Asked
+    // with the press's own cell: on a terminal without hover reports the
+    // pointer's last known place says nothing about where a press lands.
+    void SetPressAtOnce(std::function<bool(int column, int row)> rule) {
+        pressAtOnce_ = std::move(rule);
+    }
     // Buttons held down now (1 left, 2 right, 4 centre).
     uint8_t ButtonsDown() const { return buttonsDown_; }
 
@@ -301,6 +310,12 @@ public:
     // Writes text on the given-back terminal, as DOS output would appear
     // (used while suspended; code page 437).
     virtual void WriteOutside(std::string_view text) = 0;
+    // The same in the colour of an attribute byte; the terminal's own
+    // colours follow it again.
+    virtual void WriteOutside(std::string_view text, uint8_t attr) = 0;
+    // Clears the given-back terminal in its own colours and homes its
+    // cursor: what the DOS screen clear before a child is on the terminal.
+    virtual void ClearOutside() = 0;
 
 protected:
     Console();
@@ -341,6 +356,7 @@ private:
     int shownCol_ = 0, shownRow_ = 0; // where the pointer was last drawn (0 = nowhere)
     uint16_t screenMask_ = 0x77FF, cursorMask_ = 0x7700;
     bool clickOnRelease_ = false;
+    std::function<bool(int column, int row)> pressAtOnce_;
     uint8_t buttonsDown_ = 0;
     uint8_t pendingClicks_ = 0;
     uint64_t lastEmptyPoll_ = 0;
@@ -423,6 +439,12 @@ public:
     std::vector<ToneRecord> tones;
     std::vector<int> delays;
     std::string outside; // what was written while suspended
+    struct ColouredText {
+        std::string text;
+        uint8_t attr;
+    };
+    std::vector<ColouredText> outsideColoured; // the coloured part of it
+    int outsideClears = 0;
     int suspends = 0, resumes = 0, flushes = 0;
     bool suspended = false;
     // After the script is exhausted a program that reads on gets Esc; after
@@ -438,6 +460,8 @@ public:
     void Suspend() override;
     void Resume() override;
     void WriteOutside(std::string_view text) override;
+    void WriteOutside(std::string_view text, uint8_t attr) override;
+    void ClearOutside() override;
     void AdvanceClock(int ms) { now_ += uint64_t(ms); }
 
 protected:

@@ -146,6 +146,15 @@ void HeadlessConsole::WriteOutside(std::string_view text) {
     outside.append(text);
 }
 
+void HeadlessConsole::WriteOutside(std::string_view text, uint8_t attr) {
+    outside.append(text);
+    outsideColoured.push_back({std::string(text), attr});
+}
+
+void HeadlessConsole::ClearOutside() {
+    ++outsideClears;
+}
+
 std::string HeadlessConsole::Line(int row) const {
     std::string s;
     for (int c = 1; c <= Columns; ++c)

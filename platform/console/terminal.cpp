@@ -234,6 +234,17 @@ public:
         WriteAll(tty.fd, s.data(), s.size());
     }
 
+    void WriteOutside(std::string_view text, uint8_t attr) override {
+        std::string s = Renderer::Sgr(attr, VideoMode(), depth_) + Cp437Text(text) + "\x1B[0m";
+        WriteAll(tty.fd, s.data(), s.size());
+    }
+
+    void ClearOutside() override {
+        // Only the visible screen: what earlier children printed stays in
+        // the terminal's scrollback.
+        WriteText("\x1B[0m\x1B[H\x1B[2J");
+    }
+
 protected:
     int TerminalRows() const override { return termRows_; }
 

@@ -72,8 +72,7 @@ int CreateCommon(std::string_view path, uint8_t attr, File& file, unsigned flags
         mode_t mode = (flags & Private) ? 0600 : 0666;
         fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | nofollow, mode);
         if (fd < 0) return FromErrno(errno, ErrPathNotFound);
-        if (AliasTable* m = MapFor(t.hostDir)) m->Claim(hostName, t.name);
-        NoteOwnChange(t.hostDir);
+        EntryCreated(t.hostDir, hostName, t.name);
     }
     // Hidden and system need the extended attribute; a file that already
     // keeps one gets the new value (with archive: creating is a change).
@@ -354,12 +353,13 @@ int Delete(std::string_view path) {
         // the file under all its names, is never needed.
         if (ReadOnlyMode(t.st.st_mode) && t.st.st_nlink < 2) return ErrAccessDenied;
     }
+    // The entry may have been found through the table as last read, without
+    // a look at its directory: the table is brought up to date before it is
+    // told of the change (a directory that cannot be read keeps none).
+    MapFor(t.hostDir);
     RootRelative r = BelowRoot(t.drive, host);
     if (unlinkat(r.fd, r.path, 0) != 0) return FromErrno(errno);
-    // The directory's table is not told: the name that went keeps its alias
-    // (as any name that leaves does), and the moved time stamps make the
-    // next look at the directory read it again, so a listing never shows
-    // the entry. A run of deletions thus costs no look at the directory.
+    EntryRemoved(t.hostDir, t.hostName);
     return Ok;
 }
 
@@ -414,6 +414,9 @@ int Rename(std::string_view from, std::string_view to) {
     else
         return ErrAccessDenied;
     std::string src = a.host(), dst = HostJoin(b.hostDir, hostName);
+    // As for Delete: both tables up to date before they are told.
+    MapFor(a.hostDir);
+    MapFor(b.hostDir);
     if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) != 0) {
         int e = errno;
         if (e == EXDEV && S_ISREG(a.st.st_mode)) {
@@ -424,9 +427,7 @@ int Rename(std::string_view from, std::string_view to) {
             return e == EEXIST ? ErrAccessDenied : FromErrno(e, ErrFileNotFound);
         }
     }
-    if (AliasTable* m = MapFor(b.hostDir)) m->Claim(hostName, b.name);
-    NoteOwnChange(a.hostDir);
-    NoteOwnChange(b.hostDir);
+    EntryRenamed(a.hostDir, a.hostName, b.hostDir, hostName, b.name);
     return Ok;
 }
 

@@ -41,9 +41,10 @@ std::string ProgramStem(const std::string& dosName) {
 }
 
 bool FoundIn(const std::string& hostDir, const std::string& dosName, std::string& hostFound) {
-    AliasTable* m = MapFor(hostDir);
-    if (!m) return false;
-    if (const std::string* h = m->HostOf(dosName)) {
+    // Only the aliases of the name's class are made: a long PATH directory
+    // costs a read, not an alias for each of its programs.
+    if (!DirectoryReadable(hostDir)) return false;
+    if (const std::string* h = KnownHostOf(hostDir, dosName)) {
         std::string p = HostJoin(hostDir, *h);
         if (IsRegular(p, false)) {
             hostFound = p;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -276,6 +277,24 @@ bool WriteFileAtomically(const std::string& path, std::string_view text) {
 
 using namespace detail;
 
+std::string Printable(std::string_view text) {
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            out += "\\x";
+            out += Hex[u >> 4];
+            out += Hex[u & 0xF];
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 bool ParseDriveMap(std::string_view text, std::vector<DriveSpec>& out, std::string& error) {
     out.clear();
     std::vector<int> sectionLine;
@@ -283,7 +302,8 @@ bool ParseDriveMap(std::string_view text, std::vector<DriveSpec>& out, std::stri
     std::string raw;
     int lineNo = 0;
     auto fail = [&](int n, const std::string& what) {
-        error = "drive map line " + std::to_string(n) + ": " + what;
+        // The line's own bytes may be anything: they are shown escaped.
+        error = "drive map line " + std::to_string(n) + ": " + Printable(what);
         out.clear();
         return false;
     };
@@ -319,6 +339,9 @@ bool ParseDriveMap(std::string_view text, std::vector<DriveSpec>& out, std::stri
                 return fail(lineNo, "root must be an absolute path: " + value);
         } else if (key == "label") {
             if (value.size() > 11) return fail(lineNo, "label longer than 11 characters");
+            for (char c : value)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                    return fail(lineNo, "label holds a control character: " + value);
             d.hasLabel = true;
             d.label = UpperAscii(value);
         } else if (key == "removable") {
@@ -417,6 +440,50 @@ void AddWorkDrive(std::vector<DriveSpec>& drives) {
     drives.push_back(z);
 }
 
+namespace {
+
+// The map file's text: a regular file of at most MaxDriveMapBytes, read
+// without ever waiting on a pipe or a device the setting may name.
+bool ReadDriveMap(const std::string& path, std::string& text, std::string& why) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
+        return false;
+    }
+    text.clear();
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        if (n == 0) break;
+        text.append(buf, size_t(n));
+        if (text.size() > MaxDriveMapBytes) {
+            why = "larger than " + std::to_string(MaxDriveMapBytes / 1024) + " KB";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool Initialise(std::string& error) {
     std::string mapFile;
     const char* env = std::getenv("ZMDRIVES");
@@ -434,16 +501,19 @@ bool Initialise(std::string& error) {
         mapFile = defaultFile;
     }
     if (!mapFile.empty()) {
-        std::ifstream in(mapFile);
-        if (!in) {
-            error = "cannot read drive map " + mapFile;
+        std::string text, why;
+        if (!ReadDriveMap(mapFile, text, why)) {
+            error = "cannot read drive map " + Printable(mapFile) + ": " + why;
             return false;
         }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string why;
-        if (!ParseDriveMap(ss.str(), drives, why)) {
-            error = mapFile + ": " + why;
+        if (!ParseDriveMap(text, drives, why)) {
+            error = Printable(mapFile) + ": " + why;
+            return false;
+        }
+        // Without this the programs' own drive would stand alone and C:
+        // would silently not exist.
+        if (drives.empty()) {
+            error = Printable(mapFile) + ": the drive map names no drive";
             return false;
         }
     } else {

@@ -17,6 +17,7 @@
 
 #include "platform/console/keycodes.h"
 #include "platform/counted.h"
+#include "platform/dos/command.h"
 
 namespace archive {
 
@@ -84,6 +85,32 @@ std::string ArchiveDirectory(std::string_view typedName, std::string_view direct
 std::vector<std::string> Batches(std::string_view base, const std::vector<std::string>& names,
                                  size_t limit, std::string_view suffix = "");
 
+// ---- Names from outside (pure) ----------------------------------------------------
+
+// Member names come from the archive and host names from whoever made the
+// files: they reach an archiver as data, one whole argument each, or not at
+// all. Each check answers why a name cannot go where it is meant to go, or
+// "" when it can.
+
+// A member name on an archiver's command line, as one quoted word
+// (MemberWord). The interpreter cannot quote a double quote; the archivers
+// take * and ? as patterns that would pick other members; a path would
+// reach outside the destination; and the DOS archivers take a leading - or
+// / as a switch (the host's ARC, kind 7, takes names after the archive only).
+std::string_view MemberWordProblem(int kind, std::string_view name);
+// The member in double quotes: one word, never a path, a pattern or an
+// operator to the command interpreter.
+std::string MemberWord(std::string_view name);
+// A name as one line of a list file: a line break would make two entries;
+// the archivers reading the lists expand * and ?, read a leading - as a
+// switch and @ or ! as another list, and drop blanks at the ends.
+std::string_view ListEntryProblem(std::string_view name);
+
+// A tagged file's host name for Add: one list line for the archivers that
+// read a list (`listed`); for the others a name on the line, where the
+// host's ARC would still expand * and ? in it.
+std::string_view AddNameProblem(bool listed, std::string_view hostName);
+
 // ---- Zoom list (pure) ----------------------------------------------------------
 
 constexpr int MaxZoomItems = 400;
@@ -135,8 +162,9 @@ struct Setup {
 extern Setup setup;
 
 // Runs a DOS command line through the command interpreter; the platform's
-// plain call unless a test records the lines.
-extern std::function<int(std::string_view)> runCommandLine;
+// plain call unless a test records the lines. `options` carry descriptors
+// the child gets (a listing to write, a list file to read).
+extern std::function<int(std::string_view, const dos::RunOptions&)> runCommandLine;
 
 enum class Mode { Submenu, Zoom };
 

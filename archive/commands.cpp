@@ -207,4 +207,44 @@ std::vector<std::string> Batches(std::string_view base, const std::vector<std::s
     return runs;
 }
 
+namespace {
+bool IsControl(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+bool HasControl(std::string_view s) {
+    for (char c : s)
+        if (IsControl(c)) return true;
+    return false;
+}
+} // namespace
+
+std::string_view MemberWordProblem(int kind, std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return "is no file name";
+    if (HasControl(name)) return "holds a control character";
+    if (name.find('"') != std::string_view::npos) return "holds a double quote";
+    if (name.find_first_of("*?") != std::string_view::npos) return "holds a wildcard";
+    if (name.find_first_of("/\\:") != std::string_view::npos) return "holds a path";
+    if (kind != KindSeaArc && name[0] == '-') return "starts like a switch";
+    return {};
+}
+
+std::string MemberWord(std::string_view name) {
+    return "\"" + std::string(name) + "\"";
+}
+
+std::string_view ListEntryProblem(std::string_view name) {
+    if (name.empty()) return "is no file name";
+    if (HasControl(name)) return "holds a line break or control character";
+    if (name.find_first_of("*?") != std::string_view::npos) return "holds a wildcard";
+    if (name[0] == '-' || name[0] == '@' || name[0] == '!') return "starts like a switch";
+    if (name.front() == ' ' || name.back() == ' ') return "has blanks at an end";
+    return {};
+}
+
+std::string_view AddNameProblem(bool listed, std::string_view hostName) {
+    if (listed) return ListEntryProblem(hostName);
+    if (hostName.find_first_of("*?[") != std::string_view::npos) return "holds a wildcard";
+    return {};
+}
+
 } // namespace archive

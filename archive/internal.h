@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "platform/dos/dos.h"
 
 namespace archive {
 
@@ -23,6 +24,26 @@ struct Command {
 // The list file of the archivers that read names from a file.
 constexpr std::string_view ListFile = "ZMZIPLST.$$$";
 
+// A file made for a child (the zoom listing, the list file). The directory
+// it lies in may be shared, so it is made new (never an existing file or a
+// link under its name), readable by the user only, handed to the child
+// open, and removed on every way out while the name is still the file made.
+class ChildFile {
+public:
+    ChildFile() = default;
+    ~ChildFile();
+    ChildFile(const ChildFile&) = delete;
+    ChildFile& operator=(const ChildFile&) = delete;
+    // False after a message naming the file when it could not be made.
+    bool Create(std::string_view name);
+    dos::File& file() { return file_; }
+
+private:
+    dos::File file_;
+    std::string path_;
+    dos::FileIdentity id_;
+};
+
 // LHA.EXE on the path (asked afresh each time, as the names depend on it).
 bool LhaPresent();
 // A message centred on the prompt row in colour 1, standing 1.5 seconds.
@@ -32,13 +53,19 @@ void NotResponding();
 // Runs an archiver line on a cleared child screen. When the archiver, or a
 // host program it needs, could not be found (the interpreter's exit code
 // 127), its complaint stays on that screen until a key.
-int RunOnChildScreen(std::string_view line);
+int RunOnChildScreen(std::string_view line, const dos::RunOptions& options = {});
 // RunOnChildScreen, then a non-zero result reported, the mouse set up again.
-void RunReported(std::string_view line);
-// Writes the lines to the list file in the current directory, refusing a
-// link planted under its name. False when it could not be written.
-bool WriteListFile(const std::vector<std::string>& lines);
-void DeleteListFile();
+void RunReported(std::string_view line, const dos::RunOptions& options = {});
+// Writes the lines to a new list file in the current directory. False
+// (after a message) when it could not be made or written.
+bool WriteListFile(const std::vector<std::string>& lines, ChildFile& list);
+// Runs `line` + the list file word ("!" for ARJ, "@" for the others) +
+// `tail` with the list handed over open.
+void RunWithList(int kind, const std::string& line, const std::vector<std::string>& names,
+                 std::string_view tail = "");
+// True, after "Not run: <what><name> <problem>", when `problem` says the
+// name cannot be passed; false when it is empty.
+bool Refused(std::string_view what, std::string_view name, std::string_view problem);
 // The active pane read again, the highlight on the archive.
 void RereadActive(std::string_view name);
 // The host name a file of the current directory has: what a host archiver

@@ -14,9 +14,10 @@
 namespace archive {
 
 Setup setup;
-std::function<int(std::string_view)> runCommandLine = [](std::string_view line) {
-    return dos::RunCommandLine(line);
-};
+std::function<int(std::string_view, const dos::RunOptions&)> runCommandLine =
+    [](std::string_view line, const dos::RunOptions& options) {
+        return dos::RunCommandLine(line, options);
+    };
 
 namespace {
 using scr::R;
@@ -171,7 +172,7 @@ void RunOnCleanScreen(const Command& cmd, std::string_view line, bool extract,
         // The archiver's output (a View listing above all) must stay
         // readable under the key wait.
         swap::HoldTerminal hold(swap::ChildScreen::Cleared);
-        rc = runCommandLine(line);
+        rc = runCommandLine(line, {});
         scr::WaitAfterProgram();
     }
     if (rc != 0) scr::ShowExecError(rc);
@@ -220,17 +221,20 @@ void ShowScanError(int kind) {
     }
 }
 
-// Reads, closes and deletes the listing; opens the view when it has items.
-void ReadListingFile(const std::string& tempName, Command& cmd) {
-    dos::File f;
-    if (dos::Open(tempName, dos::OpenMode::Read, f, dos::NoFollow) != dos::Ok) return;
+// The longest listing read back: far more than MaxZoomItems lines.
+constexpr size_t MaxListingBytes = 1024 * 1024;
+
+// Reads the listing the child wrote through the descriptor it was given;
+// opens the view when it has items.
+void ReadListingFile(dos::File& f, Command& cmd) {
     std::string text;
+    int64_t pos = 0;
+    if (dos::Seek(f, 0, 0, pos) != dos::Ok) return;
     char buf[4096];
     size_t got = 0;
-    while (dos::Read(f, buf, sizeof buf, got) == dos::Ok && got > 0)
+    while (text.size() < MaxListingBytes && dos::Read(f, buf, sizeof buf, got) == dos::Ok &&
+           got > 0)
         text.append(buf, got);
-    f.close();
-    dos::Delete(tempName);
     Listing listing = ReadListing(cmd.kind, text);
     if (listing.scanError) {
         ShowScanError(cmd.kind);
@@ -254,29 +258,26 @@ void ZoomScan(Command& cmd) {
         }
         tempName = "ZMTEMP.XXX";
     }
-    // The listing is made here first so that a link planted under the fixed
-    // name is refused before the shell's redirection would follow it.
     {
-        dos::File f;
-        int rc = dos::Create(tempName, 0, f, dos::NoFollow);
-        if (rc != dos::Ok) {
-            scr::ShowExecError(rc);
+        // The archiver writes its listing into the file made here, as its
+        // standard output: the name is never opened again.
+        ChildFile listing;
+        if (!listing.Create(tempName)) {
             panes::DrawBottomMenu(1);
             return;
         }
-    }
-    std::string line =
-        std::string(Prefix(cmd.kind, Op::Scan, LhaPresent())) + cmd.archivePath + " >" + tempName;
-    con::Current().SetCursor(2, R() - 2);
-    if (cmd.kind == KindLha) scr::SaveScreen();
-    int rc = RunOnChildScreen(line);
-    if (cmd.kind == KindLha) scr::RestoreScreen();
-    if (setup.setupMouse) setup.setupMouse();
-    if (rc != 0) {
-        scr::ShowExecError(rc);
-        dos::Delete(tempName);
-    } else {
-        ReadListingFile(tempName, cmd);
+        std::string line = std::string(Prefix(cmd.kind, Op::Scan, LhaPresent())) + cmd.archivePath;
+        dos::RunOptions options;
+        options.outputFd = listing.file().handle();
+        con::Current().SetCursor(2, R() - 2);
+        if (cmd.kind == KindLha) scr::SaveScreen();
+        int rc = RunOnChildScreen(line, options);
+        if (cmd.kind == KindLha) scr::RestoreScreen();
+        if (setup.setupMouse) setup.setupMouse();
+        if (rc != 0)
+            scr::ShowExecError(rc);
+        else
+            ReadListingFile(listing.file(), cmd);
     }
     RereadActive(cmd.name);
     panes::DrawBottomMenu(1);
@@ -321,37 +322,38 @@ bool Add(Command& cmd, std::string prefix) {
         NotResponding();
         return false;
     }
-    scr::SaveScreen();
-    scr::SetColour(Colour(5));
-    scr::ClearScreen();
-
     std::vector<std::string> dosNames;
     for (int i = 1; i <= active.count; ++i)
         if (active[i].tagged && !(active[i].attr & dos::AttrDirectory))
             dosNames.push_back(panes::EntryFileName(i));
+    // Host archivers look the names up on the host: the list holds the host
+    // names of the tagged files. Every name is checked before anything runs.
+    const bool listed =
+        cmd.kind == KindPkzip || cmd.kind == KindArj || (cmd.kind == KindLha && LhaPresent());
+    std::vector<std::string> hostNames;
+    for (const std::string& n : dosNames) {
+        hostNames.push_back(HostName(n));
+        if (Refused("", n, AddNameProblem(listed, hostNames.back()))) {
+            panes::DrawBottomMenu(1);
+            return true;
+        }
+    }
 
+    scr::SaveScreen();
+    scr::SetColour(Colour(5));
+    scr::ClearScreen();
     if (cmd.kind == KindArcx) {
         for (const std::string& n : dosNames)
             RunReported(base + cmd.directory + n);
+    } else if (listed) {
+        RunWithList(cmd.kind, prefix + typed + " ", hostNames);
     } else {
-        base = prefix + typed + " ";
-        bool lha = cmd.kind == KindLha && LhaPresent();
-        if (cmd.kind == KindPkzip || cmd.kind == KindArj || lha) {
-            // Host archivers look the names up on the host: the list holds
-            // the host names of the tagged files.
-            std::vector<std::string> lines;
-            for (const std::string& n : dosNames)
-                lines.push_back(HostName(n));
-            if (WriteListFile(lines)) {
-                RunReported(base + (cmd.kind == KindArj ? "!" : "@") + std::string(ListFile));
-                DeleteListFile();
-            } else {
-                scr::ShowExecError(dos::ErrAccessDenied);
-            }
-        } else {
-            for (const std::string& run : Batches(base, dosNames, 80))
-                RunReported(run);
-        }
+        // A name starting with "-" would be taken for a switch rather than
+        // the file: with its directory it is a path.
+        for (std::string& n : dosNames)
+            if (n[0] == '-') n = ".\\" + n;
+        for (const std::string& run : Batches(prefix + typed + " ", dosNames, 80))
+            RunReported(run);
     }
     scr::RestoreScreen();
 
@@ -393,38 +395,86 @@ void NotResponding() {
     scr::ShowMessage("Selected drive/directory does not respond...");
 }
 
-int RunOnChildScreen(std::string_view line) {
+int RunOnChildScreen(std::string_view line, const dos::RunOptions& options) {
     // What the shell answers for a program it cannot find; the ZIP
     // stand-ins answer the same when their host zip or unzip is missing.
     constexpr int ExitNotFound = 127;
     swap::HoldTerminal hold(swap::ChildScreen::Cleared);
     dos::TakeChildExitCode();
-    const int rc = runCommandLine(line);
+    const int rc = runCommandLine(line, options);
     if (rc == 0 && dos::TakeChildExitCode() == ExitNotFound) scr::WaitAfterProgram();
     return rc;
 }
 
-void RunReported(std::string_view line) {
-    int rc = RunOnChildScreen(line);
+void RunReported(std::string_view line, const dos::RunOptions& options) {
+    int rc = RunOnChildScreen(line, options);
     if (rc != 0) scr::ShowExecError(rc);
     if (setup.setupMouse) setup.setupMouse();
 }
 
-bool WriteListFile(const std::vector<std::string>& lines) {
-    dos::File f;
-    if (dos::Create(ListFile, 0, f, dos::NoFollow) != dos::Ok) return false;
+ChildFile::~ChildFile() {
+    if (path_.empty()) return;
+    file_.close();
+    dos::DeleteIfSame(path_, id_);
+}
+
+bool ChildFile::Create(std::string_view name) {
+    std::string full;
+    int rc = dos::FullPath(name, full);
+    if (rc == dos::Ok) rc = dos::CreateNew(full, 0, file_, dos::NoFollow | dos::Private);
+    if (rc == dos::ErrFileExists) {
+        // Left by a run that was killed, or put there by someone else:
+        // either way not a file to write into or to delete unseen.
+        LongMessage(dos::Printable(full.empty() ? name : std::string_view(full)) +
+                    " already exists - remove it first");
+        return false;
+    }
+    if (rc == dos::Ok) rc = dos::Identify(file_, id_);
+    if (rc != dos::Ok) {
+        if (file_.isOpen()) {
+            file_.close();
+            dos::Delete(full);
+        }
+        scr::ShowExecError(rc);
+        return false;
+    }
+    path_ = full;
+    return true;
+}
+
+bool WriteListFile(const std::vector<std::string>& lines, ChildFile& list) {
+    if (!list.Create(ListFile)) return false;
     std::string text;
     // Line feeds only: the archivers reading the list are host programs.
     for (const std::string& l : lines)
         text += l + "\n";
     size_t written = 0;
-    bool ok = text.empty() || (dos::Write(f, text.data(), text.size(), written) == dos::Ok &&
-                               written == text.size());
-    return f.close() == dos::Ok && ok;
+    int64_t pos = 0;
+    if (!text.empty() && (dos::Write(list.file(), text.data(), text.size(), written) != dos::Ok ||
+                          written != text.size())) {
+        scr::ShowExecError(dos::ErrWriteFault);
+        return false;
+    }
+    return dos::Seek(list.file(), 0, 0, pos) == dos::Ok;
 }
 
-void DeleteListFile() {
-    dos::Delete(ListFile);
+void RunWithList(int kind, const std::string& line, const std::vector<std::string>& names,
+                 std::string_view tail) {
+    ChildFile list;
+    if (!WriteListFile(names, list)) return;
+    // The archiver reads the list through the descriptor it inherits.
+    dos::RunOptions options;
+    options.listFd = list.file().handle();
+    RunReported(line + (kind == KindArj ? "!" : "@") + std::string(dos::ChildListPath) +
+                    std::string(tail),
+                options);
+}
+
+bool Refused(std::string_view what, std::string_view name, std::string_view problem) {
+    if (problem.empty()) return false;
+    LongMessage("Not run: " + std::string(what) + dos::Printable(name) + " " +
+                std::string(problem));
+    return true;
 }
 
 void RereadActive(std::string_view name) {

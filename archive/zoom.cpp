@@ -176,12 +176,25 @@ bool View::Operate(ZoomOp op) {
         }
     } untag{*this, tagForThis, current};
 
+    // Every tagged name must be passable before anything runs: a part of
+    // the tagged members extracted or deleted would be worse than none.
+    bool lha = cmd.kind == KindLha && LhaPresent();
+    const bool listed = cmd.kind == KindPkzip || cmd.kind == KindArj || lha;
+    std::vector<std::string> names;
+    for (ZoomItem& it : items) {
+        if (!it.tagged) continue;
+        names.push_back(listed ? ListFileName(it) : CommandName(cmd.kind, it));
+        std::string_view problem =
+            listed ? ListEntryProblem(names.back()) : MemberWordProblem(cmd.kind, names.back());
+        if (Refused("member ", names.back(), problem)) return false;
+        if (!listed) names.back() = MemberWord(names.back());
+    }
+
     const std::string activePath = panes::ActivePane().path.str();
     if (!panes::ChangeDirectory(activePath)) {
         NotResponding();
         return false;
     }
-    bool lha = cmd.kind == KindLha && LhaPresent();
     std::string dest = activePath;
     if (op == ZoomOp::Extract) {
         dest = AskDestination(activePath);
@@ -220,19 +233,9 @@ bool View::Operate(ZoomOp op) {
         base = std::string(ZoomPrefix(cmd.kind, op, lha)) + archive + " " + dest + " ";
     }
 
-    std::vector<std::string> names;
-    if (cmd.kind == KindPkzip || cmd.kind == KindArj || lha) {
-        for (ZoomItem& it : items)
-            if (it.tagged) names.push_back(ListFileName(it));
-        if (WriteListFile(names)) {
-            RunReported(base + (cmd.kind == KindArj ? "!" : "@") + std::string(ListFile) + pipe);
-            DeleteListFile();
-        } else {
-            scr::ShowExecError(dos::ErrAccessDenied);
-        }
+    if (listed) {
+        RunWithList(cmd.kind, base, names, pipe);
     } else {
-        for (ZoomItem& it : items)
-            if (it.tagged) names.push_back(CommandName(cmd.kind, it));
         if (cmd.kind == KindArcx) {
             std::string tail = op == ZoomOp::List ? " /P" + pipe : " " + dest;
             // The destination follows every run, so it counts against the line.

@@ -1,14 +1,9 @@
 # The archiver stand-ins: pkzip and pkunzip take the DOS command lines the
 # archive commands build and carry them out with Info-ZIP's zip and unzip.
-# They lie beside the programs in the build tree (the runtime output
-# directory) and in PREFIX/bin once installed, where the program search
-# finds PKZIP.EXE and PKUNZIP.EXE.
+# The program search finds them as PKZIP.EXE and PKUNZIP.EXE among the
+# helpers, unless the user has programs of those names on PATH.
 foreach(_standin pkzip pkunzip)
-    add_executable(${_standin} ${CMAKE_SOURCE_DIR}/archive/standins/${_standin}.cpp
-                              ${CMAKE_SOURCE_DIR}/archive/standins/standin.cpp)
-    target_link_libraries(${_standin} PRIVATE zm_platform)
-    target_include_directories(${_standin} PRIVATE ${CMAKE_SOURCE_DIR})
-    install(TARGETS ${_standin} RUNTIME DESTINATION bin)
+    zm_helper(${_standin} archive ${CMAKE_SOURCE_DIR}/archive/standins/standin.cpp)
 endforeach()
 
 # The archive tests run the stand-ins for real.

@@ -219,6 +219,11 @@ void Xcopy();                 // Ctrl-X (the caller has found XCOPY.EXE and a ri
 void LinkMenu();              // item 9
 void LinkAction(char letter); // S, E, P, U or F: the Link action itself
 
+// A program a command needs is nowhere to be found: its name and " not found
+// in current directory or in a pathed directory..." stand on the prompt row
+// for 2.5 seconds, in place of the command interpreter's own complaint.
+void ProgramNotFound(std::string_view program);
+
 // Runs a line the way Exec, the DOS-prompt line and the shell do: through
 // the swapping executor when the SWP default is set (the plain call when it
 // refuses), else through the plain call. The result to report.

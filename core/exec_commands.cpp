@@ -44,6 +44,11 @@ std::string CurrentWithPath() {
     return panes::WithBackslash(ActivePane().path.view()) + CurrentName();
 }
 
+// A program word without the padding the Part gives it ("LIST      ").
+std::string Trimmed(std::string_view word) {
+    return std::string(word.substr(0, word.find(' ')));
+}
+
 std::string LeadingSpacesRemoved(std::string s) {
     s.erase(0, s.find_first_not_of(' '));
     return s;
@@ -117,12 +122,11 @@ bool Found(const char* name) {
     return dos::FindOnPath(name, full);
 }
 
-void NotFound(std::string_view program) {
-    scr::WriteAt(
-        1, R(), Slot(1),
-        Wide(std::string(program) + " not found in current directory or in a pathed directory...",
-             80));
-    scr::Delay(2500);
+// A program the line names by its bare name, as the command interpreter
+// would look for it.
+bool FoundProgram(std::string_view name) {
+    std::string full;
+    return dos::FindCommand(name, full);
 }
 
 // The Link submenu's mouse columns on its prompt row.
@@ -136,6 +140,14 @@ constexpr LinkColumns LinkMouse[] = {
 };
 
 } // namespace
+
+void ProgramNotFound(std::string_view program) {
+    scr::WriteAt(
+        1, R(), Slot(1),
+        Wide(std::string(program) + " not found in current directory or in a pathed directory...",
+             80));
+    scr::Delay(2500);
+}
 
 int RunSwappedOrPlain(std::string_view line) {
     if (defaults.swp) {
@@ -335,7 +347,7 @@ void LinkAction(char letter) {
         else if (Found("EDIT.COM"))
             program = "EDIT ";
         else
-            return NotFound("EDIT.COM");
+            return ProgramNotFound("EDIT.COM");
         argument = file;
         break;
     case 'P':
@@ -343,7 +355,7 @@ void LinkAction(char letter) {
         argument = file;
         break;
     case 'U': {
-        if (!Found("UNDELETE.EXE")) return NotFound("UNDELETE.EXE");
+        if (!Found("UNDELETE.EXE")) return ProgramNotFound("UNDELETE.EXE");
         program = "UNDELETE ";
         std::optional<std::string> name =
             Ask("Enter Undelete file name (default=\"*.*\", wildcards allowed): ", 12);
@@ -353,6 +365,7 @@ void LinkAction(char letter) {
     }
     case 'F': {
         program = Found("ZMFIND.EXE") ? "ZMFIND" : "SEEKIT    ";
+        if (!FoundProgram(Trimmed(program))) return ProgramNotFound(Trimmed(program));
         std::optional<std::string> pattern = Ask("Find (Wildcards allowed): ", 32);
         if (!pattern) return;
         argument = *pattern;
@@ -369,6 +382,9 @@ void LinkAction(char letter) {
         scr::ReadKeyWord();
         return;
     }
+    // The viewer and PRINT have no silent way out: without them the
+    // interpreter's own "not found" would flash past.
+    if (!FoundProgram(Trimmed(program))) return ProgramNotFound(Trimmed(program));
     panes::DrawBottomMenu(1);
     std::string name, ext;
     if (HasCurrent()) {

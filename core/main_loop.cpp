@@ -218,9 +218,10 @@ void SortCommand(uint8_t code) {
 void Redisplay(bool switchRows) {
     const int side = view.activeSide;
     const Place place = CurrentPlace();
-    if (switchRows) {
-        Con().SetTallMode(R() < 42);
-        scr::promptRow = Con().Rows() - 1;
+    // Ctrl-D toggles the chosen mode; otherwise the chosen mode is taken
+    // again in the rows the terminal now has.
+    if (switchRows || scr::TextModeMisfits()) {
+        scr::SetTextMode(switchRows ? !scr::TallChosen() : scr::TallChosen());
         SetupMouse();
     }
     panes::RefreshScreen();
@@ -473,6 +474,8 @@ Next Rewrite(KeyPair& c) {
         if (dos::FindOnPath("XCOPY.EXE", xcopy)) {
             XcopyCommand();
             c = Extended(ScanAltR);
+        } else {
+            exec::ProgramNotFound("XCOPY.EXE");
         }
     }
     if (c.key == ' ') c.key = KeyTab;                                       // 21
@@ -493,6 +496,7 @@ Next Rewrite(KeyPair& c) {
 struct Input {
     uint16_t word = 0;
     bool fromKeyboard = true;
+    bool refit = false; // no key: the terminal no longer suits the text mode
 };
 
 bool IsButton(uint16_t word) {
@@ -525,6 +529,9 @@ Input WaitForInput() {
             con.SetPressAtOnce(PressActsAtOnce);
             HoverSwitch(con.PointerColumn(), con.PointerRow());
         }
+        // A resize ends the wait: a tall screen in a terminal that got too
+        // short for it falls back to 25 rows, and comes back when it grows.
+        if (scr::TextModeMisfits()) return Input{0, false, true};
         if (con.WaitInput(-1)) break;
     }
     Input in;
@@ -618,6 +625,10 @@ void MainLoop() {
         if (scr::mouseActive) con.ShowPointer();
         const Input in = WaitForInput();
         if (scr::mouseActive) con.HidePointer();
+        if (in.refit) {
+            Redisplay(false);
+            continue;
+        }
 
         KeyPair c = PairOf(in.word);
         if (c.key == 0) {

@@ -226,8 +226,9 @@ bool StartUp(const std::vector<std::string>& args, const config::Defaults& fromF
 
     scr::promptRow = con.Rows() - 1;
     start.startMode = uint16_t(con.VideoMode() + (con.Rows() > 25 ? ModeFont8x8 : 0));
+    scr::tallFallback = false;
     if (con.VideoMode() != ModeMono && scr::promptRow < 42 && defaults.vid)
-        scr::promptRow = con.SetTallMode(true) - 1;
+        scr::SetTextMode(true);
 
     std::string viewer;
     if (!defaults.lst && !dos::FindOnPath("ZMLIST.EXE", viewer)) defaults.lst = true;

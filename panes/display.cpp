@@ -57,11 +57,34 @@ void Warn(int x, std::string_view text) {
 
 } // namespace
 
-std::string StatusText(const Pane& p) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "dir:%5ldK  tag:%5ldK   left:%5ldK", static_cast<long>(p.totalK),
-                  static_cast<long>(p.taggedK), static_cast<long>(p.freeK));
+std::string StatusFigure(int64_t k) {
+    // Sizes go up in steps of 1000, as K is bytes div 1000.
+    static constexpr char Units[] = "KMGTPE";
+    int unit = 0;
+    while (k > 999999 && Units[unit + 1] != '\0') {
+        k /= 1000;
+        ++unit;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%5lld%c", static_cast<long long>(k), Units[unit]);
     return buf;
+}
+
+std::string StatusText(const Pane& p) {
+    // The Part's row is 36 characters with five-digit figures. Figures of
+    // six digits and their unit take one more each; the gaps between the
+    // fields give way, down to one space, so the row never runs into the
+    // scroll bar or the other pane.
+    const std::string dir = "dir:" + StatusFigure(p.totalK);
+    const std::string tag = "tag:" + StatusFigure(p.taggedK);
+    const std::string left = "left:" + StatusFigure(p.freeK);
+    size_t gapTag = 2, gapLeft = 3;
+    auto length = [&] { return dir.size() + gapTag + tag.size() + gapLeft + left.size(); };
+    while (length() > PaneWidth && gapLeft > 1)
+        --gapLeft;
+    while (length() > PaneWidth && gapTag > 1)
+        --gapTag;
+    return dir + std::string(gapTag, ' ') + tag + std::string(gapLeft, ' ') + left;
 }
 
 void DrawFrame() {
@@ -102,7 +125,7 @@ void UpdateTagTotals(int side) {
         if (a.find_first_of("RSH") != std::string_view::npos)
             Warn(x, "WARNING: R:H:S file is marked!");
     }
-    p.taggedK = static_cast<int32_t>(sum / 1000);
+    p.taggedK = sum / 1000;
     scr::WriteAt(x, R() - 1, Slot(9), scr::Centre(StatusText(p), PaneWidth));
 }
 

@@ -147,7 +147,7 @@ bool TaggedFitOnOtherSide() {
     const Pane& active = ActivePane();
     const Pane& other = OtherPane();
     if (other.count == 0) return true;
-    int32_t available = other.freeK;
+    int64_t available = other.freeK;
     for (int i = 1; i <= active.count; ++i) {
         const FileEntry& t = active[i];
         if (!t.tagged) continue;

@@ -53,9 +53,10 @@ struct Pane {
     Counted<12> label; // volume label without trailing spaces, or "<NONE>"
     std::array<std::unique_ptr<FileEntry>, SlotCount + 1> entries; // 1-based
     int32_t count = 0;
-    int32_t totalK = 0;  // bytes of every matching file (beyond capacity too) div 1000
-    int32_t taggedK = 0; // bytes of the tagged entries div 1000
-    int32_t freeK = 0;   // free bytes of the drive at the last read div 1000
+    // 64 bits: a large disk's free space is more than a 32-bit count of K.
+    int64_t totalK = 0;  // bytes of every matching file (beyond capacity too) div 1000
+    int64_t taggedK = 0; // bytes of the tagged entries div 1000
+    int64_t freeK = 0;   // free bytes of the drive at the last read div 1000
     int16_t top = 0;
     int16_t bottom = 0;
     int16_t tagCount = 0;
@@ -211,8 +212,12 @@ void DrawScrollBar();
 void DrawBottomMenu(int item);
 void SignOnPanel();
 void RefreshScreen();
-// The status text of a side: "dir:" ... "K".
+// The status text of a side, "dir:    5K  tag:    1K   left:123456K", never
+// wider than the pane: a figure of more than six digits goes to the next
+// unit (M, G, T...: steps of 1000), and the gaps narrow for wide figures.
 std::string StatusText(const Pane& p);
+// One figure of it: right-justified in 5, then its unit.
+std::string StatusFigure(int64_t k);
 // Moves the highlight to the entry with that name and ext (the last entry
 // when none has them) and redraws the list around it.
 void LocateEntry(std::string_view name, std::string_view ext, bool withBar);

@@ -102,11 +102,12 @@ void ReadPane(char drive, int side) {
              rc = dos::FindNext(rec))
             addFile(rec);
     }
-    p.totalK = static_cast<int32_t>(bytes / 1000);
+    p.totalK = bytes / 1000;
 
+    // The status row shows the real free space, not DOS's 2 GB answer.
     int64_t freeBytes = 0;
-    p.freeK = dos::FreeSpace(drive, freeBytes) == dos::Ok && freeBytes > 0
-                  ? static_cast<int32_t>(freeBytes / 1000)
+    p.freeK = dos::ExtendedFreeSpace(drive, freeBytes) == dos::Ok && freeBytes > 0
+                  ? freeBytes / 1000
                   : 0;
 
     if (view.sortKey != Unsorted) SortPane(side, 1, p.count);

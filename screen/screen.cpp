@@ -14,6 +14,7 @@ std::array<uint8_t, 13> colours = {0,    0x0E, 0x1F, 0x0F, 0x0B, 0x07, 0x17,
                                    0x03, 0x5F, 0x70, 0x71, 0x4F, 0x74};
 bool editEscaped = false;
 int promptRow = 24;
+bool tallFallback = false;
 std::string workDir = "<NONE>";
 bool mouseActive = false;
 void (*redrawBottomMenu)() = nullptr;
@@ -41,6 +42,23 @@ void SelectColours(const std::array<uint8_t, 24>& table) {
     size_t base = VideoMode() == 7 ? 12 : 0;
     for (size_t i = 1; i <= 12; ++i)
         colours[i] = table[base + i - 1];
+}
+
+// ---- The text mode ---------------------------------------------------------
+
+bool TallChosen() {
+    return promptRow > 26 || tallFallback;
+}
+
+void SetTextMode(bool tall) {
+    promptRow = Con().SetTallMode(tall) - 1;
+    tallFallback = tall && promptRow < 26;
+}
+
+bool TextModeMisfits() {
+    // A child's return may also have set the mode in a terminal that had
+    // shrunk meanwhile, leaving fewer rows than the layout.
+    return Con().Rows() != promptRow + 1 || (TallChosen() && Con().TallRows() != Con().Rows());
 }
 
 // ---- Text and colour -----------------------------------------------------

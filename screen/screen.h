@@ -40,6 +40,22 @@ extern bool mouseActive;
 // layer so that ShowMessage can put the help line back.
 extern void (*redrawBottomMenu)();
 
+// ---- The text mode ---------------------------------------------------------
+// The 43/50-line mode is the user's choice; how many rows it has depends on
+// the terminal (Console::TallRows). While the terminal is too short for it
+// the program shows 25 rows and keeps the choice (`tallFallback`), and takes
+// the tall mode again once the terminal has room.
+
+extern bool tallFallback;
+// The 43/50-line mode is chosen (shown, or waiting for room).
+bool TallChosen();
+// Sets the 25-row mode or the chosen tall one, as far as the terminal holds
+// it; `promptRow` follows. The screen is cleared, as a mode set does.
+void SetTextMode(bool tall);
+// The rows shown are not what the chosen mode gives on the terminal now
+// (it shrank below them, or it grew back).
+bool TextModeMisfits();
+
 // ---- Text and colour -----------------------------------------------------
 
 void SetColour(uint8_t attr);

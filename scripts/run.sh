@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything and starts zelmar in the current directory.
+# Builds the programs and starts zelmar in the current directory.
 set -euo pipefail
 here=$(pwd)
 top="$(cd "$(dirname "$0")/.." && pwd)"

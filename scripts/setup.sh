@@ -9,8 +9,8 @@ have_pkg() { dpkg -s "$1" >/dev/null 2>&1; }
 have_cmd g++ || need+=(g++)
 have_cmd cmake || need+=(cmake)
 have_cmd make || need+=(make)
-have_pkg libgtest-dev || need+=(libgtest-dev)
 if [ "${1:-}" = "--test" ]; then
+    have_pkg libgtest-dev || need+=(libgtest-dev)
     have_cmd tmux || need+=(tmux)
     have_cmd arj || need+=(arj)
     have_cmd arc || need+=(arc)

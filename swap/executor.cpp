@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/console/console.h"
+#include "platform/dos/command.h"
 #include "platform/dos/dos.h"
 #include "swap/swap_internal.h"
 
@@ -165,6 +166,30 @@ char DriveOf(std::string_view location) {
     return dos::CurrentDrive();
 }
 
+// The memory file holds the user's panes and screens, in a directory that
+// may be shared: made new, never through a link, readable by the user only.
+constexpr unsigned MemoryFileFlags = dos::NoFollow | dos::Private;
+
+// The memory file's name and what it was when written; removed on every way
+// out of the call while the name is still that file.
+struct MemoryFile {
+    std::string path;
+    dos::FileIdentity id;
+    bool known = false; // id taken
+    MemoryFile() = default;
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+    ~MemoryFile() { Remove(); }
+    void Remove() {
+        if (path.empty()) return;
+        if (known)
+            dos::DeleteIfSame(path, id);
+        else
+            dos::Delete(path);
+        path.clear();
+    }
+};
+
 // Creates the memory file at the first location with room for `total`
 // bytes. Returns 0 or the executor's code; `path` is the file's full name.
 int CreateMemoryFile(std::string_view locations, int64_t total, dos::File& file,
@@ -197,7 +222,7 @@ int CreateMemoryFile(std::string_view locations, int64_t total, dos::File& file,
         if (dos::FreeSpace(drive, freeBytes) != dos::Ok || freeBytes < total) continue;
 
         if (!isDirectory) {
-            int rc = dos::CreateNew(loc, 0, file, dos::NoFollow);
+            int rc = dos::CreateNew(loc, 0, file, MemoryFileFlags);
             if (rc == dos::ErrFileExists) return ErrLocationExists;
             if (rc != dos::Ok) return ErrWriteFile;
             dos::FullPath(loc, path);
@@ -213,7 +238,7 @@ int CreateMemoryFile(std::string_view locations, int64_t total, dos::File& file,
         dos::Now(h, m, s, hs);
         std::string name = MemoryFileName(h, m, s, hs), last;
         for (int tries = 0; tries < 65536; ++tries) {
-            int rc = dos::CreateNew(dir + name, 0, file, dos::NoFollow);
+            int rc = dos::CreateNew(dir + name, 0, file, MemoryFileFlags);
             if (rc == dos::Ok) {
                 path = dir + name;
                 return 0;
@@ -234,18 +259,24 @@ int CreateMemoryFile(std::string_view locations, int64_t total, dos::File& file,
     return ErrNoRoom;
 }
 
-int WriteImage(dos::File& file, std::string_view image) {
+int WriteImage(dos::File& file, std::string_view image, MemoryFile& memory) {
+    if (dos::Identify(file, memory.id) != dos::Ok) return ErrWriteFile;
+    memory.known = true;
     for (size_t at = 0; at < image.size();) {
         size_t n = std::min(PieceSize, image.size() - at), written = 0;
         if (dos::Write(file, image.data() + at, n, written) != dos::Ok || written != n)
             return ErrWriteFile;
         at += n;
     }
+    memory.id.size = int64_t(image.size());
     return file.close() == dos::Ok ? 0 : ErrWriteFile;
 }
 
 // 0, or the swap-in code: 1 the image does not match, 2 the file is gone.
-int ReadImage(const std::string& path, std::string& image) {
+// Only the file written is read back (a file put under its name while the
+// child ran is not), and no more than was written.
+int ReadImage(const MemoryFile& memory, std::string& image) {
+    const std::string& path = memory.path;
     con::Console& c = con::Current();
     dos::File file;
     while (dos::Open(path, dos::OpenMode::Read, file, dos::NoFollow) != dos::Ok) {
@@ -256,12 +287,15 @@ int ReadImage(const std::string& path, std::string& image) {
         c.WriteOutside("\r\n");
         if ((key & 0xFF) == 27) return 2;
     }
+    dos::FileIdentity now;
+    if (dos::Identify(file, now) != dos::Ok || !(now == memory.id)) return 1;
     std::string piece(PieceSize, '\0');
-    for (;;) {
+    while (image.size() < size_t(memory.id.size)) {
         size_t got = 0;
-        if (dos::Read(file, piece.data(), piece.size(), got) != dos::Ok) return 2;
+        size_t want = std::min(piece.size(), size_t(memory.id.size) - image.size());
+        if (dos::Read(file, piece.data(), want, got) != dos::Ok) return 2;
+        if (got == 0) return 1;
         image.append(piece, 0, got);
-        if (got < piece.size()) break;
     }
     return file.close() == dos::Ok ? 0 : 2;
 }
@@ -345,17 +379,21 @@ int SwapExec(std::string_view locations, uint16_t kilobytes, std::string_view co
         marked.insert(marked.begin(), Marked{*it, std::move(bytes)});
     }
 
-    std::string path;
+    // A SIGTERM or SIGHUP from here on reaches the child, and ends the
+    // program only once the memory file is gone (declared after, it is
+    // removed first) and the terminal given back.
+    dos::HoldTermination holdSignals;
+    MemoryFile memory;
     if (!marked.empty()) {
         std::string image = Header(marked);
         for (const Marked& m : marked)
             image += m.bytes;
         dos::File file;
-        int rc = CreateMemoryFile(locations, int64_t(image.size()), file, path);
-        if (rc == 0) rc = WriteImage(file, image);
+        int rc = CreateMemoryFile(locations, int64_t(image.size()), file, memory.path);
+        if (rc == 0) rc = WriteImage(file, image, memory);
         if (rc != 0) {
             if (file.isOpen()) file.close();
-            if (!path.empty()) dos::Delete(path);
+            memory.Remove();
             saved.Give();
             return rc;
         }
@@ -370,17 +408,22 @@ int SwapExec(std::string_view locations, uint16_t kilobytes, std::string_view co
     {
         HoldTerminal hold;
         result = PlainCall(tail);
+        // The program is ending: nothing to read back.
+        if (dos::HoldTermination::Pending() != 0) return result;
         if (restoreDirectory) dos::ChangeDir(savedDir, true);
 
         if (!marked.empty()) {
             std::string image;
             std::vector<std::string_view> bytes;
-            int code = ReadImage(path, image);
+            int code = ReadImage(memory, image);
             if (code == 0 && !CheckImage(image, marked, bytes)) code = 1;
             for (size_t i = 0; code == 0 && i < marked.size(); ++i)
                 if (!marked[i].part->restore(bytes[i])) code = 1;
-            if (code != 0) FatalEnd(code);
-            dos::Delete(path);
+            if (code != 0) {
+                memory.Remove();
+                FatalEnd(code);
+            }
+            memory.Remove();
         }
     }
     saved.Give();

@@ -259,6 +259,10 @@ bool ScanDrive(char d) {
 bool ReadListFile(char d) {
     dos::File f;
     if (dos::Open(ListFileName(d), dos::OpenMode::Read, f, dos::NoFollow) != dos::Ok) return false;
+    // The work directory may be shared: a list another user left there is
+    // no tree of ours, and the drive is read afresh instead.
+    dos::FileIdentity id;
+    if (dos::Identify(f, id) != dos::Ok || !id.ours) return false;
     table.Release();
     std::string data;
     char buf[4096];
@@ -296,16 +300,27 @@ int WriteListFile(char d) {
         data += table[i].view();
         data += "\r\n";
     }
+    // Written whole under a new name beside it (made new and private: never
+    // a file or link someone put there), then put in the old one's place,
+    // so that a cut list is never shown as the whole tree.
+    const std::string name = ListFileName(d);
+    const std::string temp = name.substr(0, name.rfind('.')) + ".$$$";
     dos::File f;
-    int rc = dos::Create(ListFileName(d), 0, f, dos::NoFollow);
+    int rc = dos::CreateNew(temp, 0, f, dos::NoFollow | dos::Private);
     if (rc != dos::Ok) return rc;
+    dos::FileIdentity id;
+    rc = dos::Identify(f, id);
     size_t written = 0;
-    rc = dos::Write(f, data.data(), data.size(), written);
+    if (rc == dos::Ok) rc = dos::Write(f, data.data(), data.size(), written);
     int closed = f.close();
     if (rc == dos::Ok && written < data.size()) rc = dos::ErrWriteFault;
     if (rc == dos::Ok) rc = closed;
-    // A cut list would later be shown as the whole tree.
-    if (rc != dos::Ok) (void)dos::Delete(ListFileName(d));
+    if (rc == dos::Ok) {
+        int gone = dos::Delete(name);
+        if (gone != dos::Ok && gone != dos::ErrFileNotFound) rc = gone;
+    }
+    if (rc == dos::Ok) rc = dos::Rename(temp, name);
+    if (rc != dos::Ok) (void)dos::DeleteIfSame(temp, id);
     return rc;
 }
 

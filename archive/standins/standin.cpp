@@ -143,7 +143,11 @@ bool IsFile(const std::string& host) {
 
 bool ReadList(std::string_view dosPath, std::vector<std::string>& lines) {
     std::string host;
-    if (!HostOf(dosPath, host)) return false;
+    // A host path is a list handed over open ("/dev/fd/3").
+    if (!dosPath.empty() && dosPath[0] == '/')
+        host = std::string(dosPath);
+    else if (!HostOf(dosPath, host))
+        return false;
     std::ifstream in(host, std::ios::binary);
     if (!in) return false;
     std::string line;

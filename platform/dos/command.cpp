@@ -8,6 +8,7 @@
 #include <utility>
 #include <cerrno>
 #include <csignal>
+#include <pthread.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -83,7 +84,9 @@ CommandResolver RealResolver() {
             free(r);
         }
         ref.kind =
-            IsSuiteProgram(real, RunningProgramDir()) ? ProgramKind::Suite : ProgramKind::Host;
+            IsSuiteProgram(real, RunningProgramDir()) || IsSuiteProgram(real, HelperHostDir())
+                ? ProgramKind::Suite
+                : ProgramKind::Host;
         return ref;
     };
     r.existing = [](std::string_view p, std::string& host) {
@@ -138,6 +141,38 @@ private:
 // Ctrl-\ belong to the child, and Ctrl-Z stops the program together with its
 // child (the console's own suspend handling must not take the terminal back
 // from under the child). Restored when the child has ended.
+//
+// SIGTERM and SIGHUP are handed on to the child, and the program ends only
+// once the child has: leaving it running without its terminal, or ending
+// with a memory file and temporary files behind, would lose the user's work.
+volatile sig_atomic_t termination = 0; // the signal handed on, or 0
+volatile sig_atomic_t runningChild = 0;
+int holdDepth = 0;
+sigset_t heldMask;
+
+void HandOnTermination(int sig) {
+    termination = sig;
+    pid_t child = runningChild;
+    if (child > 0) kill(child, sig);
+}
+
+sigset_t TerminationSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+// Ends the program with a signal that came while a child ran, unless a
+// HoldTermination still has cleaning up to do.
+void DeliverTermination() {
+    if (holdDepth > 0 || termination == 0) return;
+    int sig = termination;
+    termination = 0;
+    raise(sig);
+}
+
 class ParentSignals {
 public:
     ParentSignals() {
@@ -147,10 +182,13 @@ public:
         Set(3, SIGCONT, SIG_DFL);
         Set(4, SIGTTOU, SIG_DFL);
         Set(5, SIGTTIN, SIG_DFL);
+        // Started with them ignored (nohup): they stay ignored.
+        if (!Ignored(SIGTERM)) Set(6, SIGTERM, HandOnTermination);
+        if (!Ignored(SIGHUP)) Set(7, SIGHUP, HandOnTermination);
     }
     ~ParentSignals() {
         for (const Saved& s : saved_)
-            sigaction(s.sig, &s.old, nullptr);
+            if (s.sig != 0) sigaction(s.sig, &s.old, nullptr);
     }
     ParentSignals(const ParentSignals&) = delete;
     ParentSignals& operator=(const ParentSignals&) = delete;
@@ -160,6 +198,11 @@ private:
         int sig;
         struct sigaction old;
     };
+    static bool Ignored(int sig) {
+        struct sigaction old {};
+        sigaction(sig, nullptr, &old);
+        return old.sa_handler == SIG_IGN;
+    }
     void Set(size_t i, int sig, void (*handler)(int)) {
         struct sigaction sa {};
         sa.sa_handler = handler;
@@ -167,7 +210,7 @@ private:
         saved_[i].sig = sig;
         sigaction(sig, &sa, &saved_[i].old);
     }
-    std::array<Saved, 6> saved_{};
+    std::array<Saved, 8> saved_{};
 };
 
 class Fd {
@@ -224,9 +267,20 @@ struct SpawnResult {
     int exitStatus = 0; // what the program's wait status said (0..255, 128+signal)
 };
 
+SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::string>& args,
+                         const RunOptions& opt);
+
 // Starts `program` with `args` (args[0] included) and waits for it.
 SpawnResult Spawn(const std::string& program, const std::vector<std::string>& args,
                   const RunOptions& opt) {
+    SpawnResult res = SpawnAndWait(program, args, opt);
+    // The terminal and the signal handlers are the program's again.
+    DeliverTermination();
+    return res;
+}
+
+SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::string>& args,
+                         const RunOptions& opt) {
     SpawnResult res;
     // What the loader would refuse is known before the screen is given away.
     struct stat st;
@@ -283,6 +337,11 @@ SpawnResult Spawn(const std::string& program, const std::vector<std::string>& ar
             dup2(out.get(), 1);
             dup2(out.get(), 2);
         }
+        if (opt.outputFd >= 0) dup2(opt.outputFd, 1);
+        if (opt.listFd == ChildListFd)
+            fcntl(ChildListFd, F_SETFD, 0);
+        else if (opt.listFd >= 0)
+            dup2(opt.listFd, ChildListFd);
         execve(program.c_str(), argv.data(), environ);
         int e = errno;
         ssize_t ignored = ::write(errWrite.get(), &e, sizeof e);
@@ -294,6 +353,18 @@ SpawnResult Spawn(const std::string& program, const std::vector<std::string>& ar
         res.error = LoaderError(errno);
         return res;
     }
+    runningChild = pid;
+    if (termination != 0) kill(pid, termination); // came before the child did
+    // Held outside children, the signals reach the child while it runs.
+    sigset_t terminate = TerminationSignals(), before;
+    pthread_sigmask(SIG_UNBLOCK, &terminate, &before);
+    struct Reblock {
+        sigset_t& mask;
+        ~Reblock() {
+            pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+            runningChild = 0;
+        }
+    } reblock{before};
     int childErrno = 0;
     ssize_t n;
     do {
@@ -342,6 +413,11 @@ void Say(const std::string& message, const RunOptions& opt) {
     (void)ignored;
 }
 
+bool IsPosixShell(std::string_view host) {
+    std::string_view name = host.substr(host.find_last_of('/') + 1);
+    return name == "sh" || name == "dash" || name == "bash";
+}
+
 bool IsBlankLine(std::string_view line) {
     for (char c : line) {
         if (c == '\0') break;
@@ -351,6 +427,28 @@ bool IsBlankLine(std::string_view line) {
 }
 
 } // namespace
+
+HoldTermination::HoldTermination() {
+    if (holdDepth++ > 0) return;
+    sigset_t terminate = TerminationSignals();
+    pthread_sigmask(SIG_BLOCK, &terminate, &heldMask);
+}
+
+HoldTermination::~HoldTermination() {
+    if (--holdDepth > 0) return;
+    // A pending signal is delivered here, as is one handed on to a child.
+    pthread_sigmask(SIG_SETMASK, &heldMask, nullptr);
+    DeliverTermination();
+}
+
+int HoldTermination::Pending() {
+    if (termination != 0) return termination;
+    sigset_t pending;
+    sigpending(&pending);
+    for (int sig : {SIGTERM, SIGHUP})
+        if (sigismember(&pending, sig)) return sig;
+    return 0;
+}
 
 void SetChildHooks(std::function<void()> before, std::function<void()> after) {
     BeforeChild() = std::move(before);
@@ -373,11 +471,15 @@ int RunCommandLine(std::string_view dosLine, const RunOptions& opt) {
     }
     std::string interpreter;
     if (!Interpreter(interpreter)) return ErrFileNotFound;
-    Translation t = TranslateCommandLine(ParseCommandLine(dosLine), RealResolver());
+    ParsedLine parsed = ParseCommandLine(dosLine);
+    Translation t = TranslateCommandLine(parsed, RealResolver());
     if (t.error != 0) {
         Say(t.message, opt);
         return 0;
     }
+    // A single program replaces the shell, so that it is the child that a
+    // SIGTERM or SIGHUP is handed on to (a shell would die and leave it).
+    if (parsed.stages.size() == 1 && IsPosixShell(interpreter)) t.hostLine = "exec " + t.hostLine;
     return Spawn(interpreter, {interpreter, "-c", t.hostLine}, opt).error;
 }
 

@@ -107,7 +107,8 @@ struct Translation {
 //   - it holds * or ?, and the directory part exists: it becomes a host
 //     glob, each letter of the last component a [xX] class because DOS names
 //     match without regard to case; "*.*" becomes "*" (DOS's "every file");
-//   - it is @NAME or !NAME (an archiver's list file) and NAME is a path.
+//   - it is @NAME or !NAME (an archiver's list file) and NAME is a path;
+//     @/HOST or !/HOST (a list handed over as /dev/fd/3) stays as it is.
 // Words starting with / or - are switches and never paths. A translated
 // path is absolute, so no expansion can ever begin with "-" and pass for an
 // option. Redirection targets are always paths (NUL and CON are the host's
@@ -118,7 +119,8 @@ Translation TranslateCommandLine(const ParsedLine& line, const CommandResolver& 
 std::string QuoteForShell(std::string_view word);
 
 // True when the host file is one of this suite's programs: its name is in
-// the suite's table and it lies in the directory of the running program.
+// the suite's table and it lies in `programDir` (the directory of the
+// running program, or the helpers' directory).
 bool IsSuiteProgram(std::string_view hostPath, std::string_view programDir);
 
 // The resolver over the drive map, FindOnPath and the host file system.
@@ -138,6 +140,35 @@ struct RunOptions {
     std::string input;
     std::string output;
     bool hooks = true; // call the child hooks around the run
+    // An open descriptor that becomes the child's standard output (standard
+    // error stays where it was). A temporary file the program created is
+    // handed over this way and never opened again by its name, which
+    // another user of a shared directory could have pointed elsewhere.
+    int outputFd = -1;
+    // An open descriptor the child finds as ChildListFd: a list file the
+    // archivers read, named on their line as ChildListPath.
+    int listFd = -1;
+};
+
+// Where a child finds RunOptions::listFd: a fixed number, so that the line
+// that names it is the same on every run.
+constexpr int ChildListFd = 3;
+constexpr std::string_view ChildListPath = "/dev/fd/3";
+
+// While one of these exists, SIGTERM and SIGHUP do not end the program at
+// once: a running child is handed the signal and waited for, and the signal
+// is delivered (ending the program) when the last one is destroyed, after
+// the destructors of what was made for the child (a memory file, a
+// temporary listing) have removed it. Outside a child the signals are held
+// blocked.
+class HoldTermination {
+public:
+    HoldTermination();
+    ~HoldTermination();
+    HoldTermination(const HoldTermination&) = delete;
+    HoldTermination& operator=(const HoldTermination&) = delete;
+    // The held signal (one that came during a child, or is pending), or 0.
+    static int Pending();
 };
 
 // Runs a DOS command line through the command interpreter: COMSPEC when it

@@ -214,7 +214,8 @@ std::string TranslateArgument(std::string_view w, const CommandResolver& r) {
     if (IsSwitch(w)) return QuoteForShell(w);
     if (w.size() > 1 && (w[0] == '@' || w[0] == '!')) {
         std::string_view name = w.substr(1);
-        if (HasWildcard(name)) return QuoteForShell(w);
+        // "@/dev/fd/3": a host path, as a program word starting with / is.
+        if (HasWildcard(name) || name[0] == '/') return QuoteForShell(w);
         std::string rest = TranslatePath(name, r);
         // The prefix joins the quoted path: '@''/host/list' is one word.
         return QuoteForShell(w.substr(0, 1)) + rest;

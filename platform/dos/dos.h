@@ -76,6 +76,13 @@ struct DriveSpec {
 // `error` to a message naming the line ("drive map line 3: ...").
 bool ParseDriveMap(std::string_view text, std::vector<DriveSpec>& out, std::string& error);
 
+// The longest drive map read: a map is a few lines per drive.
+constexpr size_t MaxDriveMapBytes = 64 * 1024;
+
+// Text from outside (a map line, a file name) fit to show in a one-line
+// message: control bytes and backslashes as \xHH / \\, the rest as is.
+std::string Printable(std::string_view text);
+
 // Loads the drive map named by ZMDRIVES, else $XDG_CONFIG_HOME/zelmar/drives
 // (~/.config/zelmar/drives), else the built-in default (C: = /, D: = $HOME).
 // Sets the current drive and directory from the host working directory.
@@ -121,6 +128,9 @@ int RemoveDir(std::string_view path);
 // drive reports capacity minus the clusters its files use below its root
 // (each file rounded up to whole clusters; directories take no space).
 int FreeSpace(char drive, int64_t& freeBytes);
+// The same without the cap, as the extended free-space call of the FAT32
+// versions of DOS (int 21h, AX=7303h) reports it.
+int ExtendedFreeSpace(char drive, int64_t& freeBytes);
 int TotalSpace(char drive, int64_t& totalBytes);
 
 // ---- Paths ---------------------------------------------------------------
@@ -203,6 +213,9 @@ public:
     bool isOpen() const { return fd_ >= 0 || image_; }
     bool onImage() const { return image_ != nullptr; }
     int close(); // the DOS result of closing (a set time stamp is applied here)
+    // The open host descriptor, for handing the file to a child program
+    // (RunOptions) rather than letting it open the name again. -1 if closed.
+    int handle() const { return fd_; }
 
 private:
     friend struct FileAccess;
@@ -217,8 +230,19 @@ private:
 
 // Options of Create, CreateNew and Open. Files the programs make under fixed
 // names (temporary listings, list files, the memory file) pass NoFollow so
-// that a symbolic link planted under that name is refused (error 5).
-enum OpenFlags : unsigned { FollowLinks = 0, NoFollow = 1 };
+// that a symbolic link planted under that name is refused (error 5), and
+// Private so that a new file is readable by its owner only (mode 0600): the
+// directory they lie in may be shared.
+enum OpenFlags : unsigned { FollowLinks = 0, NoFollow = 1, Private = 2 };
+
+// What tells one host file from another that later takes its name.
+struct FileIdentity {
+    uint64_t device = 0, inode = 0;
+    int64_t size = 0;
+    bool ours = false; // owned by the user the program runs as
+    bool operator==(const FileIdentity&) const = default;
+};
+int Identify(File& file, FileIdentity& id);
 
 // Create (or truncate) a file with the given attribute; the new host name is
 // the lower-case DOS name, or the host name of the same alias in the
@@ -257,6 +281,10 @@ int SetFileTime(File& file, uint16_t time, uint16_t date);
 // deleted without clearing its read-only bit first, which would change it
 // under its other names.
 int Delete(std::string_view path);
+// Deletes `path` only while it is still the regular file `id` was taken of
+// (device and inode): a temporary file's name in a shared directory may
+// have been taken over meanwhile. 5 when it was.
+int DeleteIfSame(std::string_view path, const FileIdentity& id);
 // Renames or moves within one drive (17 across drives); 5 when the target
 // exists. Keeps the host name when the DOS name does not change.
 int Rename(std::string_view from, std::string_view to);
@@ -288,11 +316,17 @@ std::string GetEnv(std::string_view name);
 // drive holds it, else as the host path.
 std::string ProgramDir();
 
+// Host directory of the suite's helpers (the archiver stand-ins, the viewer
+// and editor, ZMPATH.CFG), installed apart from the programs so that they
+// do not shadow the user's own programs of those names on PATH.
+std::string HelperHostDir();
+
 // Looks for a file: the name itself (relative to the current directory),
-// the program's own directory (DOS 3 and later), then each directory of the
-// host PATH. NAME.EXE, NAME.COM and NAME.BAT also match an executable host
-// file `name`. Sets `full` to the full name found (a DOS path when a drive
-// holds it, else the host path).
+// the program's own directory (DOS 3 and later), each directory of the
+// host PATH, then the helpers' directory, as if it ended the PATH. NAME.EXE,
+// NAME.COM and NAME.BAT also match an executable host file `name`. Sets
+// `full` to the full name found (a DOS path when a drive holds it, else the
+// host path).
 bool FindOnPath(std::string_view name, std::string& full);
 // The program a command word names, as the command interpreter looks for
 // it: a word whose last part has no extension is NAME.COM, NAME.EXE and

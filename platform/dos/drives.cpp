@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -278,6 +279,24 @@ bool WriteFileAtomically(const std::string& path, std::string_view text) {
 
 using namespace detail;
 
+std::string Printable(std::string_view text) {
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            out += "\\x";
+            out += Hex[u >> 4];
+            out += Hex[u & 0xF];
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 bool ParseDriveMap(std::string_view text, std::vector<DriveSpec>& out, std::string& error) {
     out.clear();
     std::vector<int> sectionLine;
@@ -285,7 +304,8 @@ bool ParseDriveMap(std::string_view text, std::vector<DriveSpec>& out, std::stri
     std::string raw;
     int lineNo = 0;
     auto fail = [&](int n, const std::string& what) {
-        error = "drive map line " + std::to_string(n) + ": " + what;
+        // The line's own bytes may be anything: they are shown escaped.
+        error = "drive map line " + std::to_string(n) + ": " + Printable(what);
         out.clear();
         return false;
     };
@@ -325,6 +345,9 @@ bool ParseDriveMap(std::string_view text, std::vector<DriveSpec>& out, std::stri
                 return fail(lineNo, "image must be an absolute path: " + value);
         } else if (key == "label") {
             if (value.size() > 11) return fail(lineNo, "label longer than 11 characters");
+            for (char c : value)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                    return fail(lineNo, "label holds a control character: " + value);
             d.hasLabel = true;
             d.label = UpperAscii(value);
         } else if (key == "removable") {
@@ -375,7 +398,7 @@ bool UseDrives(std::vector<DriveSpec> drives, std::string mapFile, std::string& 
                 }
             if (!found) why = "does not exist";
             if (!ok || !fat::CheckImage(d.image, why)) {
-                error = std::string("drive ") + d.letter + ": image " + d.image + ": " + why;
+                error = std::string("drive ") + d.letter + ": image " + Printable(d.image) + ": " + why;
                 return false;
             }
             d.root.clear();
@@ -422,7 +445,7 @@ bool UseDrives(std::vector<DriveSpec> drives, std::string mapFile, std::string& 
 // Z:, a private directory of the user's ($XDG_STATE_HOME/zelmar, else
 // ~/.local/state/zelmar), so that a user who just starts them gets a working
 // tree and archive view without writing into his own directories. The
-// ZMPATH.CFG installed beside the programs names it. A map that maps Z
+// ZMPATH.CFG installed among the helpers names it. A map that maps Z
 // itself keeps its own. The drive counts as removable, like a RAM disk, so
 // that searches of all fixed drives leave it out.
 void AddWorkDrive(std::vector<DriveSpec>& drives) {
@@ -450,6 +473,50 @@ void AddWorkDrive(std::vector<DriveSpec>& drives) {
     drives.push_back(z);
 }
 
+namespace {
+
+// The map file's text: a regular file of at most MaxDriveMapBytes, read
+// without ever waiting on a pipe or a device the setting may name.
+bool ReadDriveMap(const std::string& path, std::string& text, std::string& why) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
+        return false;
+    }
+    text.clear();
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        if (n == 0) break;
+        text.append(buf, size_t(n));
+        if (text.size() > MaxDriveMapBytes) {
+            why = "larger than " + std::to_string(MaxDriveMapBytes / 1024) + " KB";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool Initialise(std::string& error) {
     std::string mapFile;
     const char* env = std::getenv("ZMDRIVES");
@@ -467,16 +534,19 @@ bool Initialise(std::string& error) {
         mapFile = defaultFile;
     }
     if (!mapFile.empty()) {
-        std::ifstream in(mapFile);
-        if (!in) {
-            error = "cannot read drive map " + mapFile;
+        std::string text, why;
+        if (!ReadDriveMap(mapFile, text, why)) {
+            error = "cannot read drive map " + Printable(mapFile) + ": " + why;
             return false;
         }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string why;
-        if (!ParseDriveMap(ss.str(), drives, why)) {
-            error = mapFile + ": " + why;
+        if (!ParseDriveMap(text, drives, why)) {
+            error = Printable(mapFile) + ": " + why;
+            return false;
+        }
+        // Without this the programs' own drive would stand alone and C:
+        // would silently not exist.
+        if (drives.empty()) {
+            error = Printable(mapFile) + ": the drive map names no drive";
             return false;
         }
     } else {
@@ -568,7 +638,7 @@ int ChangeDir(std::string_view path, bool withDrive) {
     return Ok;
 }
 
-int FreeSpace(char drive, int64_t& freeBytes) {
+int ExtendedFreeSpace(char drive, int64_t& freeBytes) {
     if (fat::OnImage(drive)) return fat::FreeSpace(drive, freeBytes);
     DriveState* d = State(drive ? drive : G().current);
     if (!d) return ErrInvalidDrive;
@@ -579,8 +649,13 @@ int FreeSpace(char drive, int64_t& freeBytes) {
         if (statvfs(d->mapping.root.c_str(), &vs) != 0) return ErrNotReady;
         freeBytes = int64_t(vs.f_bavail) * int64_t(vs.f_frsize);
     }
-    freeBytes = std::min<int64_t>(freeBytes, 2147483647);
     return Ok;
+}
+
+int FreeSpace(char drive, int64_t& freeBytes) {
+    int rc = ExtendedFreeSpace(drive, freeBytes);
+    if (rc == Ok) freeBytes = std::min<int64_t>(freeBytes, 2147483647);
+    return rc;
 }
 
 int TotalSpace(char drive, int64_t& totalBytes) {

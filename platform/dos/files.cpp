@@ -80,7 +80,8 @@ int CreateCommon(std::string_view path, uint8_t attr, File& file, unsigned flags
         std::string hostName;
         if (int rc = NewHostName(t, hostName); rc != Ok) return rc;
         host = HostJoin(t.hostDir, hostName);
-        fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | nofollow, 0666);
+        mode_t mode = (flags & Private) ? 0600 : 0666;
+        fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | nofollow, mode);
         if (fd < 0) return FromErrno(errno, ErrPathNotFound);
         EntryCreated(t.hostDir, hostName, t.name);
     }
@@ -385,6 +386,30 @@ int Delete(std::string_view path) {
     RootRelative r = BelowRoot(t.drive, host);
     if (unlinkat(r.fd, r.path, 0) != 0) return FromErrno(errno);
     EntryRemoved(t.hostDir, t.hostName);
+    return Ok;
+}
+
+int DeleteIfSame(std::string_view path, const FileIdentity& id) {
+    Target t;
+    if (int rc = Locate(path, t); rc != Ok) return rc;
+    if (!t.exists) return ErrFileNotFound;
+    // Whatever took the name since (another user's file, a link) stays.
+    if (!S_ISREG(t.st.st_mode) || uint64_t(t.st.st_dev) != id.device ||
+        uint64_t(t.st.st_ino) != id.inode)
+        return ErrAccessDenied;
+    RootRelative r = BelowRoot(t.drive, t.host());
+    if (unlinkat(r.fd, r.path, 0) != 0) return FromErrno(errno);
+    return Ok;
+}
+
+int Identify(File& file, FileIdentity& id) {
+    if (!file.isOpen()) return ErrInvalidHandle;
+    struct stat st;
+    if (fstat(FA::fd(file), &st) != 0) return FromErrno(errno);
+    id.device = uint64_t(st.st_dev);
+    id.inode = uint64_t(st.st_ino);
+    id.size = int64_t(st.st_size);
+    id.ours = st.st_uid == geteuid();
     return Ok;
 }
 

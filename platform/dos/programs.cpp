@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <vector>
 
@@ -24,6 +25,12 @@ std::string ProgramHostDir() {
     size_t slash = p.rfind('/');
     return slash == 0 ? "/" : p.substr(0, slash);
 }
+
+// Where the helpers lie, relative to the programs (the build sets it to
+// the installed layout, which the build tree repeats).
+#ifndef ZM_HELPER_DIR
+#define ZM_HELPER_DIR "../libexec/zelmar"
+#endif
 
 bool IsRegular(const std::string& host, bool executable) {
     struct stat st;
@@ -98,6 +105,15 @@ std::string ProgramDir() {
     return Shown(ProgramHostDir());
 }
 
+std::string HelperHostDir() {
+    std::string bin = ProgramHostDir();
+    if (bin.empty()) return "";
+    std::string dir = (std::filesystem::path(bin) / ZM_HELPER_DIR).lexically_normal().string();
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return dir;
+}
+
 namespace {
 
 // The search of FindOnPath for `name` followed by each of `extensions` in
@@ -129,6 +145,7 @@ bool FindWithExtensions(std::string_view name, std::initializer_list<std::string
         if (j > i) dirs.push_back(path.substr(i, j - i));
         i = j + 1;
     }
+    dirs.push_back(HelperHostDir());
     for (const std::string& d : dirs) {
         if (d.empty() || d[0] != '/') continue;
         for (const std::string& dosName : dosNames) {

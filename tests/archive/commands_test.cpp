@@ -102,3 +102,39 @@ TEST(Batches, CutWhenTheLineGrowsBeyondTheLimit) {
     EXPECT_EQ(Batches("ARC P X.ARC ", {"A"}, 80, " | LIST /S"),
               std::vector<std::string>{"ARC P X.ARC A  | LIST /S"});
 }
+
+TEST(MemberWordProblem, WhatAQuotedWordCannotCarry) {
+    struct Case {
+        int kind;
+        std::string name;
+        bool passes;
+    } cases[] = {
+        {KindSeaArc, "a|rm", true},      {KindSeaArc, "a>b", true},
+        {KindSeaArc, "$(x)", true},      {KindSeaArc, "sp ace", true},
+        {KindSeaArc, "-d", true},        {KindPkarc, "-d", false},
+        {KindPak, "A.TXT", true},        {KindSeaArc, "a\"b", false},
+        {KindSeaArc, "st*r", false},     {KindSeaArc, "q?", false},
+        {KindSeaArc, "../up", false},    {KindSeaArc, "/etc/x", false},
+        {KindSeaArc, "C:X", false},      {KindSeaArc, "a\\b", false},
+        {KindSeaArc, "..", false},       {KindSeaArc, "", false},
+        {KindSeaArc, "a\nb", false},     {KindSeaArc, std::string("a\0b", 3), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MemberWordProblem(c.kind, c.name).empty(), c.passes) << c.kind << " " << c.name;
+    EXPECT_EQ(MemberWord("a|rm b"), "\"a|rm b\"");
+}
+
+TEST(ListEntryProblem, WhatOneListLineCannotCarry) {
+    struct Case {
+        std::string name;
+        bool passes;
+    } cases[] = {
+        {"a|rm", true},          {"sp ace.txt", true},   {"dir/member.txt", true},
+        {"it's", true},          {"a\"b", true},         {"evil\nC:\\KEY.TXT", false},
+        {"cr\r", false},         {"*.txt", false},       {"q?", false},
+        {"-d", false},           {"@list", false},       {"!list", false},
+        {" lead", false},        {"trail ", false},      {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ListEntryProblem(c.name).empty(), c.passes) << c.name;
+}

@@ -4,19 +4,24 @@
 // is recorded, and run for real with its output kept.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <csignal>
 #include <fcntl.h>
-#include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "archive/archive.h"
 #include "panes/panes.h"
 #include "panes/screen_fixture.h"
 #include "platform/dos/command.h"
 #include "support/drives.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -40,9 +45,9 @@ protected:
         setenv("ZMDRIVES", map.c_str(), 1);
         archive::setup = archive::Setup{};
         archive::setup.startDir = "C:\\";
-        archive::runCommandLine = [this](std::string_view line) {
+        archive::runCommandLine = [this](std::string_view line, const dos::RunOptions& given) {
             lines.emplace_back(line);
-            dos::RunOptions opt;
+            dos::RunOptions opt = given;
             opt.input = "/dev/null";
             opt.output = f.scratch("run.log");
             opt.hooks = false;
@@ -54,7 +59,9 @@ protected:
         };
     }
     void TearDown() override {
-        archive::runCommandLine = [](std::string_view l) { return dos::RunCommandLine(l); };
+        archive::runCommandLine = [](std::string_view l, const dos::RunOptions& o) {
+            return dos::RunCommandLine(l, o);
+        };
         unsetenv("ZMDRIVES");
         paneTest::ScreenTest::TearDown();
     }
@@ -128,10 +135,10 @@ TEST_F(ArchiveScenario, ArjZoomExtractsToTypedAndOwnDirectoryThenDeletes) {
     EXPECT_NE(firstScreen.find("File Count: 3"), std::string::npos) << firstScreen;
     EXPECT_NE(firstScreen.find("c.txt"), std::string::npos) << firstScreen;
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "ARJ L C:\\WORK\\T.ARJ >C:\\ZMTEMP.XXX");
-    EXPECT_EQ(lines[1], "ARJ E C:\\WORK\\T.ARJ C:\\OUT !ZMZIPLST.$$$");
-    EXPECT_EQ(lines[2], "ARJ E C:\\WORK\\T.ARJ  !ZMZIPLST.$$$");
-    EXPECT_EQ(lines[3], "ARJ D C:\\WORK\\T.ARJ  !ZMZIPLST.$$$");
+    EXPECT_EQ(lines[0], "ARJ L C:\\WORK\\T.ARJ");
+    EXPECT_EQ(lines[1], "ARJ E C:\\WORK\\T.ARJ C:\\OUT !/dev/fd/3");
+    EXPECT_EQ(lines[2], "ARJ E C:\\WORK\\T.ARJ  !/dev/fd/3");
+    EXPECT_EQ(lines[3], "ARJ D C:\\WORK\\T.ARJ  !/dev/fd/3");
     EXPECT_EQ(f.read('C', "OUT/a.txt"), "alpha\n");
     EXPECT_FALSE(Exists("OUT/b.txt"));
     EXPECT_EQ(f.read('C', "WORK/b.txt"), "bravo\n");
@@ -153,8 +160,8 @@ TEST_F(ArchiveScenario, ArcZoomExtractsIntoTheTypedDestination) {
     console.Keys({con::KeyEnter, CharKey('Q')});
     EXPECT_FALSE(archive::ArchiveCommand(13, archive::Mode::Zoom));
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "ARC L C:\\WORK\\T.ARC >C:\\ZMTEMP.XXX");
-    EXPECT_EQ(lines[1], "ARC X C:\\WORK\\T.ARC C:\\OUT b.txt ");
+    EXPECT_EQ(lines[0], "ARC L C:\\WORK\\T.ARC");
+    EXPECT_EQ(lines[1], "ARC X C:\\WORK\\T.ARC C:\\OUT \"b.txt\" ");
     EXPECT_EQ(f.read('C', "OUT/b.txt"), "bravo\n");
     EXPECT_FALSE(Exists("OUT/a.txt"));
 }
@@ -205,7 +212,7 @@ TEST_F(ArchiveScenario, AddWithArjChosenByTheFamilyQuestion) {
     console.Keys({con::KeyEnter});
     EXPECT_FALSE(archive::ArchiveCommand(archive::KeyCtrlA, archive::Mode::Submenu));
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "ARJ U NEW.ARJ !ZMZIPLST.$$$");
+    EXPECT_EQ(lines[0], "ARJ U NEW.ARJ !/dev/fd/3");
     std::string listing = HostOut("WORK", "arj l NEW.ARJ");
     EXPECT_NE(listing.find("a.txt"), std::string::npos) << listing;
     EXPECT_NE(listing.find("c.txt"), std::string::npos) << listing;
@@ -224,7 +231,7 @@ TEST_F(ArchiveScenario, ZipAddZoomExtractAndDeleteThroughTheStandIns) {
     console.Keys({con::KeyEnter});
     EXPECT_FALSE(archive::ArchiveCommand(archive::KeyCtrlZ, archive::Mode::Submenu));
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "PKZIP -U  C:\\OUT\\SET.ZIP @ZMZIPLST.$$$");
+    EXPECT_EQ(lines[0], "PKZIP -U  C:\\OUT\\SET.ZIP @/dev/fd/3");
     ASSERT_TRUE(Exists("OUT/set.zip")) << output[0];
     // The archive's directory is shown in the other pane, the new archive
     // drawn in its list at once, and the active pane still shows its own.
@@ -241,9 +248,9 @@ TEST_F(ArchiveScenario, ZipAddZoomExtractAndDeleteThroughTheStandIns) {
         {con::KeyCtrlEnd, con::KeyF(9), CharKey('E'), con::KeyEnter, CharKey('d'), con::KeyEnter});
     EXPECT_FALSE(archive::ArchiveCommand(13, archive::Mode::Zoom));
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "PKZIP -V C:\\WORK\\SET.ZIP >C:\\ZMTEMP.XXX");
-    EXPECT_EQ(lines[1], "PKUNZIP C:\\WORK\\SET.ZIP  @ZMZIPLST.$$$");
-    EXPECT_EQ(lines[2], "PKZIP -d C:\\WORK\\SET.ZIP  @ZMZIPLST.$$$");
+    EXPECT_EQ(lines[0], "PKZIP -V C:\\WORK\\SET.ZIP");
+    EXPECT_EQ(lines[1], "PKUNZIP C:\\WORK\\SET.ZIP  @/dev/fd/3");
+    EXPECT_EQ(lines[2], "PKZIP -d C:\\WORK\\SET.ZIP  @/dev/fd/3");
     EXPECT_EQ(f.read('C', "WORK/c.txt"), "charlie\n");
     EXPECT_FALSE(Exists("WORK/a.txt"));
     std::string left = HostOut("WORK", "unzip -l set.zip");
@@ -271,13 +278,13 @@ TEST_F(ArchiveScenario, ZipCommandsWithoutZipAndUnzipSayWhichProgramIsMissing) {
         {"view", {CharKey('V'), CharKey(' ')}, archive::KeyCtrlA, archive::Mode::Submenu,
          "PKZIP -V  C:\\WORK\\SET.ZIP", "PKZIP: the program unzip is missing", false},
         {"zoom", {CharKey(' ')}, 13, archive::Mode::Zoom,
-         "PKZIP -V C:\\WORK\\SET.ZIP >C:\\ZMTEMP.XXX", "PKZIP: the program unzip is missing",
+         "PKZIP -V C:\\WORK\\SET.ZIP", "PKZIP: the program unzip is missing",
          true},
         {"extract", {CharKey('E'), CharKey('A'), con::KeyEnter, CharKey(' ')}, archive::KeyCtrlA,
          archive::Mode::Submenu, "PKUNZIP   C:\\WORK\\SET.ZIP C:\\WORK",
          "PKUNZIP: the program unzip is missing", false},
         {"add", {CharKey('A'), CharKey('N'), CharKey('E'), CharKey('W'), con::KeyEnter, CharKey(' ')},
-         archive::KeyCtrlZ, archive::Mode::Submenu, "PKZIP -U  NEW @ZMZIPLST.$$$",
+         archive::KeyCtrlZ, archive::Mode::Submenu, "PKZIP -U  NEW @/dev/fd/3",
          "PKZIP: the program zip is missing", true},
     };
     for (const auto& c : cases) {
@@ -314,7 +321,7 @@ TEST_F(ArchiveScenario, AnEmptyZipGivesNoViewAndNoMessage) {
     console.onInput = [&](con::HeadlessConsole& c) { viewShown |= c.Shows("Archive: EMPTY.ZIP"); };
     EXPECT_FALSE(archive::ArchiveCommand(13, archive::Mode::Zoom));
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "PKZIP -V C:\\WORK\\EMPTY.ZIP >C:\\ZMTEMP.XXX");
+    EXPECT_EQ(lines[0], "PKZIP -V C:\\WORK\\EMPTY.ZIP");
     EXPECT_FALSE(viewShown) << console.Dump();
     EXPECT_EQ(delays, std::vector<int>{}) << console.Dump();
     EXPECT_FALSE(console.Shows("SCAN ERROR")) << console.Dump();
@@ -325,7 +332,7 @@ TEST_F(ArchiveScenario, AnEmptyZipGivesNoViewAndNoMessage) {
 // wait for unzip must still end.
 TEST_F(ArchiveScenario, TheListingEndsWhenTheParentIgnoresChildSignals) {
     Host("WORK", "cp ../SRC/a.txt . && zip -q SET.ZIP a.txt");
-    const std::string self = fs::read_symlink("/proc/self/exe").parent_path() / "pkzip";
+    const std::string self = std::string(ZM_HELPER_BUILD_DIR) + "/pkzip";
     const std::string listed = f.scratch("listed.txt");
     pid_t pid = fork();
     if (pid == 0) {
@@ -380,3 +387,306 @@ TEST_F(ArchiveScenario, PlantedLinkUnderTheListingNameIsRefused) {
 }
 
 } // namespace
+
+// ---- Names from outside ------------------------------------------------------------
+
+namespace {
+
+// Runs a host program with its arguments in a directory, no shell between.
+int RunIn(const std::string& dir, const std::vector<std::string>& argv) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> v;
+        for (const std::string& a : argv)
+            v.push_back(const_cast<char*>(a.c_str()));
+        v.push_back(nullptr);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        execvp(v[0], v.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+// Every entry under a host directory with what it holds, skipping `except`
+// (relative paths that may change).
+std::map<std::string, std::string> Snapshot(const std::string& root,
+                                            const std::vector<std::string>& except) {
+    std::map<std::string, std::string> out;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+        std::string rel = fs::relative(it->path(), root).string();
+        bool skip = false;
+        for (const std::string& e : except)
+            if (rel.rfind(e, 0) == 0) skip = true;
+        if (skip) {
+            if (it->is_directory() && !it->is_symlink()) it.disable_recursion_pending();
+            continue;
+        }
+        std::string what;
+        if (it->is_symlink())
+            what = "link " + fs::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            what = "dir";
+        else {
+            std::ifstream in(it->path(), std::ios::binary);
+            what.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        out[rel] = what;
+    }
+    return out;
+}
+
+// A member name as a file name on the host that made the archive.
+struct Hostile {
+    const char* name;
+    bool arcRefuses;  // the quoted word cannot carry it
+    bool listRefuses; // a list line cannot carry it
+};
+
+// "pwn" is a program on the search path that leaves a mark: a name that
+// became command syntax would run it.
+constexpr Hostile HostileMembers[] = {
+    {"a|pwn", false, false},  {"a>b", false, false},    {"a<b", false, false},
+    {"a;pwn", false, false},  {"a&pwn", false, false},  {"$(pwn)", false, false},
+    {"`pwn`", false, false},  {"it's", false, false},   {"a\"b", true, false},
+    {"sp ace", false, false}, {"-d", false, true},      {"st*r", true, true},
+    {"q?", true, true},       {"!list", false, true},   {"@list", false, true},
+};
+
+} // namespace
+
+class HostileNames : public ArchiveScenario {
+protected:
+    std::string bin, mark;
+    std::vector<std::string> messages;
+
+    void SetUp() override {
+        ArchiveScenario::SetUp();
+        bin = f.scratch("bin");
+        mark = f.scratch("pwned");
+        fs::create_directories(bin);
+        std::ofstream(bin + "/pwn") << "#!/bin/sh\ntouch '" << mark << "'\n";
+        fs::permissions(bin + "/pwn", fs::perms::owner_all);
+        oldPath = getenv("PATH") ? getenv("PATH") : "";
+        setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+        console.onDelay = [this](con::HeadlessConsole& c, int ms) {
+            if (ms == 1500) messages.push_back(c.Line(c.Rows() - 1));
+        };
+    }
+    void TearDown() override {
+        setenv("PATH", oldPath.c_str(), 1);
+        ArchiveScenario::TearDown();
+    }
+    std::string oldPath;
+
+    // A fresh WORK\T.<ext> holding the member `name` ("hostile") and
+    // "~keep" (which sorts and is stored after every hostile name).
+    // False when the archiver cannot store the name.
+    bool MakeArchive(const std::string& ext, const std::string& name) {
+        fs::remove_all(f.host('C', "SRC"));
+        fs::remove_all(f.host('C', "OUT"));
+        fs::create_directories(f.host('C', "SRC"));
+        fs::create_directories(f.host('C', "OUT"));
+        for (auto& e : fs::directory_iterator(f.host('C', "WORK")))
+            fs::remove_all(e.path());
+        std::ofstream(f.host('C', "SRC") + "/" + name) << "hostile\n";
+        std::ofstream(f.host('C', "SRC/~keep")) << "keep\n";
+        std::string src = f.host('C', "SRC"), archive = f.host('C', "WORK") + "/t." + ext;
+        int rc = 0;
+        if (ext == "arc") rc = RunIn(src, {"arc", "a", archive, name, "~keep"});
+        // ARJ takes a "!" word as a list file even after "--", ARC an "@" word.
+        if ((ext == "arj" && name[0] == '!') || (ext == "arc" && name[0] == '@')) return false;
+        if (ext == "arj") rc = RunIn(src, {"arj", "a", archive, "--", name, "~keep"});
+        if (ext == "zip") rc = RunIn(src, {"zip", "-q", archive, "--", name, "~keep"});
+        EXPECT_EQ(rc, 0);
+        if (rc != 0) return false;
+        ShowWork("T", ext);
+        return true;
+    }
+    std::vector<std::string> Outside() { return {"OUT", "WORK/t."}; }
+};
+
+TEST_F(HostileNames, ZoomExtractAndDeletePassEachMemberWholeOrRefuseIt) {
+    struct Family {
+        std::string ext;
+        bool listed;
+    };
+    for (const Family& fam : {Family{"arc", false}, Family{"arj", true}, Family{"zip", true}}) {
+        for (const Hostile& h : HostileMembers) {
+            SCOPED_TRACE(fam.ext + " member " + h.name);
+            bool refused = fam.listed ? h.listRefuses : h.arcRefuses;
+            if (!MakeArchive(fam.ext, h.name)) continue;
+            auto before = Snapshot(f.root('C'), Outside());
+            lines.clear();
+            messages.clear();
+
+            console.Keys({CharKey('E')});
+            if (!refused) {
+                console.Type("C:\\OUT");
+                console.Keys({con::KeyEnter});
+            }
+            console.Keys({CharKey('Q')});
+            archive::ArchiveCommand(13, archive::Mode::Zoom);
+            EXPECT_TRUE(console.ScriptDone());
+            if (refused) {
+                ASSERT_EQ(messages.size(), 1u);
+                EXPECT_NE(messages[0].find("Not run: member"), std::string::npos) << messages[0];
+                EXPECT_EQ(lines.size(), 1u); // the listing only
+                EXPECT_TRUE(fs::is_empty(f.host('C', "OUT")));
+            } else {
+                EXPECT_TRUE(messages.empty()) << messages[0];
+                EXPECT_EQ(f.read('C', std::string("OUT/") + h.name), "hostile\n")
+                    << lines.back() << "\n" << output.back();
+                // The tagged member and nothing else.
+                EXPECT_EQ(std::distance(fs::directory_iterator(f.host('C', "OUT")),
+                                        fs::directory_iterator()),
+                          1);
+            }
+
+            console.Keys({CharKey('D'), con::KeyEnter});
+            if (refused) console.Keys({CharKey('Q')});
+            archive::ArchiveCommand(13, archive::Mode::Zoom);
+            EXPECT_TRUE(console.ScriptDone());
+            std::string left = HostOut("WORK", fam.ext == "zip"   ? "unzip -l t.zip"
+                                               : fam.ext == "arj" ? "arj l t.arj"
+                                                                  : "arc l t.arc");
+            EXPECT_NE(left.find("~keep"), std::string::npos) << left;
+            if (!refused) {
+                EXPECT_EQ(left.find(h.name), std::string::npos) << left;
+            }
+
+            EXPECT_FALSE(fs::exists(mark)) << "a name ran a program";
+            EXPECT_EQ(Snapshot(f.root('C'), Outside()), before);
+        }
+    }
+}
+
+TEST_F(HostileNames, AddPassesEachHostNameWholeOrRefusesItNamingTheFile) {
+    // "untagged.txt" after the line break would be a second list entry: a
+    // file nobody tagged.
+    const std::string names[] = {"evil\nuntagged.txt", "a|pwn.txt", "$(pwn).txt", "sp ace.txt",
+                                 "-d.txt",             "*.txt",     "it's.txt"};
+    for (const std::string& name : names) {
+        for (uint8_t key : {archive::KeyCtrlJ, archive::KeyCtrlZ, archive::KeyCtrlA}) {
+            SCOPED_TRACE(name + " key " + std::to_string(key));
+            // ARC asks on its input whether to cut a longer name, without end
+            // when that input is empty.
+            if (key == archive::KeyCtrlA && name.size() > 12) continue;
+            for (auto& e : fs::directory_iterator(f.host('C', "WORK")))
+                fs::remove_all(e.path());
+            std::ofstream(f.host('C', "WORK") + "/" + name) << "tagged\n";
+            std::ofstream(f.host('C', "WORK/untagged.txt")) << "untagged\n";
+            panes::view.activeSide = 1;
+            panes::pane[1].path = "C:\\WORK";
+            ASSERT_TRUE(panes::ChangeDirectory("C:\\WORK"));
+            panes::ReadPane('C', 1);
+            panes::Pane& p = panes::ActivePane();
+            std::string dosName;
+            for (int i = 1; i <= p.count; ++i)
+                if (!(p[i].attr & dos::AttrDirectory) && panes::EntryFileName(i) != "UNTAGGED.TXT") {
+                    p[i].tagged = 1, ++p.tagCount;
+                    dosName = panes::EntryFileName(i);
+                }
+            ASSERT_EQ(p.tagCount, 1);
+            auto before = Snapshot(f.root('C'), {"WORK/new."});
+            lines.clear();
+            messages.clear();
+            const bool listed = key != archive::KeyCtrlA;
+            const std::string archiveName = key == archive::KeyCtrlJ   ? "new.arj"
+                                            : key == archive::KeyCtrlZ ? "new.zip"
+                                                                       : "new.arc";
+            console.Keys({CharKey('A')});
+            if (!listed) console.Keys({CharKey('A')}); // the ARC family, asked
+            console.Type(archiveName);
+            console.Keys({con::KeyEnter});
+            archive::ArchiveCommand(key, archive::Mode::Submenu);
+            EXPECT_TRUE(console.ScriptDone());
+            EXPECT_FALSE(fs::exists(mark)) << "a name ran a program";
+            EXPECT_EQ(Snapshot(f.root('C'), {"WORK/new."}), before);
+            bool refused = !archive::AddNameProblem(listed, name).empty();
+            if (refused) {
+                ASSERT_EQ(messages.size(), 1u);
+                EXPECT_NE(messages[0].find("Not run: "), std::string::npos) << messages[0];
+                EXPECT_NE(messages[0].find(dosName), std::string::npos) << messages[0];
+                EXPECT_TRUE(lines.empty());
+                EXPECT_FALSE(fs::exists(f.host('C', "WORK/" + archiveName)));
+                continue;
+            }
+            // The tagged file went in, and only it.
+            ASSERT_EQ(lines.size(), 1u);
+            std::string listing = HostOut("WORK", key == archive::KeyCtrlJ   ? "arj l new.arj"
+                                                  : key == archive::KeyCtrlZ ? "unzip -l new.zip"
+                                                                             : "arc l new.arc");
+            EXPECT_EQ(listing.find("untagged"), std::string::npos) << listing;
+            EXPECT_NE(listing.find(name), std::string::npos) << listing << output.back();
+        }
+    }
+}
+
+TEST_F(ArchiveScenario, PremadeFilesAtTheTemporaryNamesAreNeitherUsedNorRemoved) {
+    Host("SRC", "arj a ../WORK/t.arj a.txt b.txt");
+    struct Case {
+        std::string name; // where the program would make its file
+        bool link;
+    } cases[] = {{"ZMTEMP.XXX", true},
+                 {"ZMTEMP.XXX", false},
+                 {"WORK/ZMZIPLST.$$$", true},
+                 {"WORK/ZMZIPLST.$$$", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + (c.link ? " link" : " file"));
+        f.drive('C').file("victim.txt", "victim\n");
+        std::string host = f.host('C', c.name);
+        if (c.link)
+            fs::create_symlink(f.host('C', "victim.txt"), host);
+        else
+            std::ofstream(host) << "someone else's\n";
+        ShowWork("T", "ARJ");
+        lines.clear();
+        std::string message;
+        console.onDelay = [&message](con::HeadlessConsole& con, int ms) {
+            if (ms == 1500) message = con.Line(con.Rows() - 1);
+        };
+        // Zoom, extract the current member into WORK, leave; a listing that
+        // cannot be made ends the zoom before it shows.
+        if (c.name != "ZMTEMP.XXX") console.Keys({CharKey('E'), con::KeyEnter, CharKey('Q')});
+        archive::ArchiveCommand(13, archive::Mode::Zoom);
+        EXPECT_NE(message.find("already exists"), std::string::npos) << message;
+        EXPECT_EQ(f.read('C', "victim.txt"), "victim\n");
+        if (c.link)
+            EXPECT_TRUE(fs::is_symlink(host));
+        else
+            EXPECT_EQ(f.read('C', c.name), "someone else's\n");
+        EXPECT_FALSE(Exists("WORK/a.txt"));
+        fs::remove(host);
+        EXPECT_TRUE(console.ScriptDone());
+    }
+}
+
+TEST_F(ArchiveScenario, TemporaryFilesAreTheUsersOnlyAndGoneAfterwards) {
+    Host("SRC", "arj a ../WORK/t.arj a.txt b.txt");
+    ShowWork("T", "ARJ");
+    std::vector<std::string> modes;
+    auto inner = archive::runCommandLine;
+    archive::runCommandLine = [&](std::string_view line, const dos::RunOptions& o) {
+        for (int fd : {o.outputFd, o.listFd}) {
+            struct stat st;
+            if (fd >= 0 && fstat(fd, &st) == 0)
+                modes.push_back(std::to_string(st.st_mode & 0777) + " " +
+                                std::to_string(st.st_nlink));
+        }
+        return inner(line, o);
+    };
+    console.Keys({CharKey('E'), con::KeyEnter, CharKey('Q')});
+    archive::ArchiveCommand(13, archive::Mode::Zoom);
+    // 0600 = 384, each with its one name until it is removed.
+    EXPECT_EQ(modes, (std::vector<std::string>{"384 1", "384 1"}));
+    EXPECT_EQ(f.read('C', "WORK/a.txt"), "alpha\n");
+    EXPECT_FALSE(Exists("ZMTEMP.XXX"));
+    EXPECT_FALSE(Exists("WORK/ZMZIPLST.$$$"));
+}

@@ -396,6 +396,59 @@ TEST_F(MainLoop, CtrlDSwitchesBetween25And50Lines) {
     EXPECT_EQ(CurrentName(), "F021.TXT");
 }
 
+// The terminal is resized between keys: the rows the main loop shows after
+// each key, with the bottom menu on the last of them.
+TEST_F(MainLoop, ATallScreenFallsBackTo25RowsWhileTheTerminalIsShort) {
+    ManyFiles(drives.drive('C'), 60);
+    defaults.vid = true;
+    struct Step {
+        int terminalRows; // set once the key before was read
+        int rows;         // what the next key then finds
+    };
+    struct Case {
+        const char* what;
+        int startRows;
+        std::vector<uint16_t> keys;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"shrink and grow", 50, {con::KeyDown, con::KeyDown, con::KeyDown}, {{25, 25}, {50, 50}}},
+        {"to 43 and back", 50, {con::KeyDown, con::KeyDown, con::KeyDown}, {{45, 43}, {60, 50}}},
+        {"started short", 25, {con::KeyDown, con::KeyDown}, {{50, 50}}},
+        // Ctrl-D while it waits for room chooses 25 rows for good.
+        {"ctrl-d gives up", 50, {con::KeyDown, con::CtrlKey('D'), con::KeyDown, con::KeyDown},
+         {{25, 25}, {25, 25}, {50, 25}}},
+    };
+    for (const auto& c : cases) {
+        console.SetTerminalRows(c.startRows);
+        console.SetTallMode(false); // a new start finds the 25-row mode
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(console.Rows(), c.startRows >= 50 ? 50 : 25) << c.what;
+        for (uint16_t k : c.keys)
+            console.Key(k);
+        std::vector<int> rowsSeen, menuRows;
+        const size_t keys = c.keys.size();
+        // At the first poll after each key: what the screen is now, then
+        // the terminal's next size.
+        console.onInput = [&](con::HeadlessConsole& h) {
+            const size_t read = keys - h.ScriptLeft();
+            if (read == 0 || read > c.steps.size() + 1 || rowsSeen.size() >= read) return;
+            rowsSeen.push_back(read >= 2 ? h.Rows() : 0);
+            menuRows.push_back(read >= 2 ? h.FindRow(" UnTagAll ") : 0);
+            if (read <= c.steps.size()) h.SetTerminalRows(c.steps[read - 1].terminalRows);
+        };
+        Run();
+        console.onInput = nullptr;
+        std::vector<int> want{0}, wantMenu{0};
+        for (const Step& st : c.steps) {
+            want.push_back(st.rows);
+            wantMenu.push_back(st.rows);
+        }
+        EXPECT_EQ(rowsSeen, want) << c.what;
+        EXPECT_EQ(menuRows, wantMenu) << c.what;
+        EXPECT_EQ(scr::promptRow, console.Rows() - 1) << c.what;
+    }
+}
+
 TEST_F(MainLoop, F5AsksForADriveAndCtrlRRereadsInPlace) {
     drives.drive('C').file("A.TXT").file("B.TXT");
     drives.drive('D').file("D.TXT");

@@ -111,17 +111,17 @@ TEST_F(StartUp, WorkDirectoryFromEnvironmentBeforeTheFile) {
     EXPECT_EQ(core::start.workDir.view(), "E:\\OWN");
 }
 
-// Beside the programs stands the shipped ZMPATH.CFG naming the work drive;
-// DOS 2 does not look in the program's own directory, so there nothing
-// names a work directory.
-TEST_F(StartUp, WorkDirectoryFromTheFileBesideTheProgram) {
+// Among the helpers stands the shipped ZMPATH.CFG naming the work drive.
+// Their directory is searched as the end of PATH, so DOS 2, which does not
+// look in the program's own directory, finds it too.
+TEST_F(StartUp, WorkDirectoryFromTheShippedFileAmongTheHelpers) {
     ASSERT_TRUE(Start());
     EXPECT_EQ(core::start.workDir.view(), "Z:\\");
 
     setenv("ZMDOSVER", "2.11", 1);
     ASSERT_TRUE(Start());
     unsetenv("ZMDOSVER");
-    EXPECT_EQ(core::start.workDir.view(), "<NONE>");
+    EXPECT_EQ(core::start.workDir.view(), "Z:\\");
 }
 
 TEST_F(StartUp, VidFlagStartsIn50LinesOnColourOnly) {

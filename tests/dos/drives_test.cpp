@@ -45,6 +45,10 @@ TEST(DriveMap, MalformedMapNamesTheLine) {
         {"[C]\nroot = /x\nlabel = TWELVE CHARS\n",
          "drive map line 3: label longer than 11 characters"},
         {"# c\n[C]\nlabel = X\n", "drive map line 2: drive C: has no root"},
+        // Bytes from the map are shown escaped, never sent to the terminal.
+        {"[C]\nroot = /x\nlabel = A\x1B[2J\n",
+         "drive map line 3: label holds a control character: A\\x1B[2J"},
+        {"[C]\nroot /x\x07\\\n", "drive map line 2: expected key = value: root /x\\x07\\\\"},
     };
     for (const auto& [text, message] : cases) {
         std::vector<DriveSpec> d;
@@ -77,6 +81,29 @@ TEST(DriveMap, InitialiseReadsTheFileNamedByZmdrives) {
     std::ofstream(map) << "[G]\nroot = " << f.root('C') << "\nbogus\n";
     EXPECT_FALSE(Initialise(err));
     EXPECT_EQ(err, map + ": drive map line 3: expected key = value: bogus");
+    unsetenv("ZMDRIVES");
+}
+
+TEST(DriveMap, ZmdrivesThatIsNoMapFileIsAOneLineError) {
+    DriveFixture f;
+    f.drive('C');
+    std::string empty = f.scratch("empty"), big = f.scratch("big");
+    std::ofstream{empty};
+    std::ofstream(big) << "[C]\nroot = " << f.root('C') << "\n" << std::string(70000, '#') << "\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"/dev/zero", "cannot read drive map /dev/zero: it is not a regular file"},
+        {f.root('C'), "cannot read drive map " + f.root('C') + ": it is a directory"},
+        {empty, empty + ": the drive map names no drive"},
+        {big, "cannot read drive map " + big + ": larger than 64 KB"},
+        {f.scratch("none"), "cannot read drive map " + f.scratch("none") +
+                                ": No such file or directory"},
+    };
+    for (const auto& [map, message] : cases) {
+        setenv("ZMDRIVES", map.c_str(), 1);
+        std::string err;
+        EXPECT_FALSE(Initialise(err)) << map;
+        EXPECT_EQ(err, message);
+    }
     unsetenv("ZMDRIVES");
 }
 

@@ -2,7 +2,7 @@
 // real archiver opens the zoom view with its members; one tagged member is
 // extracted into the pane's own directory and the pane then lists it.
 // ARJ goes through Debian's arj, ZIP through the PKZIP/PKUNZIP stand-ins
-// that lie beside zelmar.
+// among the suite's helpers.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -22,7 +22,7 @@ protected:
 
     void SetUp() override {
         Zelmar::SetUp();
-        for (const char* v : {"COMSPEC", "SHELL", "PATH"}) {
+        for (const char* v : {"COMSPEC", "SHELL", "PATH", "PAGER"}) {
             const char* s = std::getenv(v);
             saved_.emplace_back(v, s ? std::optional<std::string>(s) : std::nullopt);
         }
@@ -299,8 +299,10 @@ TEST_F(Exec, CtrlXAnsweredNoRunsNothing) {
 
 TEST_F(Exec, LinkLettersRunTheirProgramsWithTheirLines) {
     drives.drive('C').file("WORK/DOC.TXT", "doc");
-    Teller("BIN/list");
-    Teller("BIN/zmed"); // found as ZMED.BAT
+    // The suite's own viewer, among its helpers, runs the user's pager.
+    Teller("BIN/pager");
+    setenv("PAGER", Host("BIN/pager").c_str(), 1);
+    Teller("BIN/zmed"); // the user's own ZMED.BAT, found before the suite's
     Teller("BIN/undelete");
     Teller("BIN/seekit");
     const std::string doc = Host("WORK") + "/DOC.TXT";
@@ -310,7 +312,7 @@ TEST_F(Exec, LinkLettersRunTheirProgramsWithTheirLines) {
         std::string output; // "" = nothing ran
         std::string outside;
     } cases[] = {
-        {"ls", "list [" + doc + "]" + in, ""},
+        {"ls", "pager [" + doc + "]" + in, ""},
         {"le", "zmed [" + doc + "]" + in, ""},
         // "*.*" reaches a host program as the shell's expansion.
         {"lu\r\x1b", "undelete [" + doc + "]" + in, "\r\nPress any key to return to Zelmar..."},
@@ -401,6 +403,31 @@ TEST_F(Exec, LinkClicksChooseOnTheMenuRowAndRightClickCloses) {
     EXPECT_EQ(Output(), "zmed [" + Host("WORK") + "/DOC.TXT] in " + Host("WORK") + "\n");
 }
 
+TEST_F(Exec, LinkAndXcopyNameAProgramThatIsNowhere) {
+    drives.drive('C').file("WORK/DOC.TXT", "doc");
+    defaults.lst = true; // Varno's LIST, which this host lacks
+    struct Case {
+        std::string keys;
+        std::string message;
+    } cases[] = {
+        {"ls", "LIST not found in current directory or in a pathed directory..."},
+        {"lu", "UNDELETE.EXE not found in current directory or in a pathed directory..."},
+        {"\x18", "XCOPY.EXE not found in current directory or in a pathed directory..."},
+    };
+    for (const auto& c : cases) {
+        messages.clear();
+        console.suspends = 0;
+        ASSERT_TRUE(Start({"C:\\WORK", "C:\\OTHER"}));
+        Select("DOC.TXT");
+        WatchMessages();
+        console.Type(c.keys);
+        Run();
+        EXPECT_TRUE(MessageShown(c.message)) << c.keys << ::testing::PrintToString(messages);
+        EXPECT_FALSE(fs::exists(out)) << c.keys;
+        EXPECT_EQ(console.suspends, 0) << c.keys;
+    }
+}
+
 // ---- Nothing but the named program runs --------------------------------------------------------
 
 TEST_F(Exec, HostileNamesAndTypedTextNeverReachTheShell) {
@@ -411,7 +438,9 @@ TEST_F(Exec, HostileNamesAndTypedTextNeverReachTheShell) {
     const std::string log = drives.scratch("log.txt");
     for (const auto& p : programs)
         Script("WORK/" + p, "echo \"ran [$*]\" >>'" + log + "'");
-    Script("BIN/list", "echo \"list [$*]\" >>'" + log + "'");
+    // The suite's viewer hands the file on to the user's pager.
+    Script("BIN/pager", "echo \"list [$*]\" >>'" + log + "'");
+    setenv("PAGER", Host("BIN/pager").c_str(), 1);
     const std::string typed = "$(touch PWNED) `touch PWNED` a;touch PWNED & x";
     for (const auto& p : programs) {
         fs::remove(log);

@@ -177,6 +177,61 @@ TEST_F(Display, TagTotalsStatusAndTheRhsWarning) {
     EXPECT_EQ(PaneText(2, 1).substr(0, 30), scr::Centre("WORK", 38).substr(0, 30));
 }
 
+TEST(StatusText, FitsThePaneForAnyFigure) {
+    struct Case {
+        int64_t dirK, tagK, freeK;
+        std::string text;
+    } cases[] = {
+        {5, 1, 123456, "dir:    5K  tag:    1K   left:123456K"},
+        {999999, 0, 999999, "dir:999999K  tag:    0K   left:999999K"},
+        {999999, 999999, 999999, "dir:999999K  tag:999999K  left:999999K"},
+        {0, 0, 1000000, "dir:    0K  tag:    0K   left: 1000M"},
+        {0, 0, 2147483, "dir:    0K  tag:    0K   left: 2147M"},
+        {0, 0, 999999999, "dir:    0K  tag:    0K   left:999999M"},
+        {0, 0, 1000000000, "dir:    0K  tag:    0K   left: 1000G"},
+        // 2 TB free, and more than a 32-bit count of K holds.
+        {12345, 0, 2000000000, "dir:12345K  tag:    0K   left: 2000G"},
+        {0, 2500000000, 4398046511, "dir:    0K  tag: 2500G   left: 4398G"},
+        {INT64_MAX, INT64_MAX, INT64_MAX, "dir: 9223E  tag: 9223E   left: 9223E"},
+    };
+    for (const auto& c : cases) {
+        panes::Pane p;
+        p.totalK = c.dirK;
+        p.taggedK = c.tagK;
+        p.freeK = c.freeK;
+        const std::string text = panes::StatusText(p);
+        EXPECT_EQ(text, c.text);
+        EXPECT_LE(text.size(), 38u) << text;
+    }
+}
+
+TEST_F(Display, AWideStatusLeavesTheScrollBarAndTheOtherPaneAlone) {
+    panes::Pane& p = panes::pane[1];
+    Fill(p, Files(3));
+    p.totalK = 999999;
+    p.freeK = 999999;
+    p[1].tagged = 1;
+    p[1].size = 2147483647;
+    p[2].tagged = 1;
+    p[2].size = 2147483647;
+    panes::DrawFrame();
+    const int r = scr::promptRow;
+    panes::UpdateTagTotals(1);
+    std::string row = console.Line(r - 1);
+    EXPECT_EQ(row.substr(1, 38), "dir:999999K  tag: 4294M   left:999999K");
+    EXPECT_EQ(row[39], ' '); // the scroll bar's cell, drawn by the main loop
+    EXPECT_EQ(row[40], '\xDD');
+    // A narrower status afterwards leaves nothing of the wider one.
+    for (int i = 1; i <= 3; ++i)
+        p[i].tagged = 0;
+    p.totalK = 1;
+    p.freeK = 2;
+    panes::UpdateTagTotals(1);
+    row = console.Line(r - 1);
+    EXPECT_EQ(row.substr(1, 38), scr::Centre("dir:    1K  tag:    0K   left:    2K", 38));
+    EXPECT_EQ(row[40], '\xDD');
+}
+
 TEST_F(Display, HeaderShowsMaskSortWordAndALongPathUncut) {
     panes::Pane& p = panes::pane[1];
     p.label = "<NONE>";

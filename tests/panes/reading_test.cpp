@@ -1,6 +1,8 @@
 // Reading a pane from real directories mapped as drives: the passes, the
 // mask, novice mode, the capacity, the totals, the label and the re-read of
 // the other side.
+#include <sys/statvfs.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -137,6 +139,20 @@ TEST_F(Reading, LabelWithoutTrailingSpacesOrNone) {
     EXPECT_EQ(PaneText(1, 1).substr(0, 33), scr::Centre("MY DISK", 38).substr(0, 33));
     Read("D:\\", 2);
     EXPECT_EQ(panes::pane[2].label.view(), "<NONE>");
+}
+
+TEST_F(Reading, FreeSpaceIsTheHostsOwnNotDossTwoGigabyteAnswer) {
+    drives.drive('C').file("A.TXT", "a");
+    ASSERT_TRUE(drives.apply()) << drives.error();
+    Read("C:\\");
+    struct statvfs vs;
+    ASSERT_EQ(statvfs(drives.host('C', "").c_str(), &vs), 0);
+    const int64_t hostK = int64_t(vs.f_bavail) * int64_t(vs.f_frsize) / 1000;
+    // Other programs write to the same disk meanwhile.
+    EXPECT_NEAR(double(panes::pane[1].freeK), double(hostK), 200000.0);
+    int64_t dosBytes = 0;
+    ASSERT_EQ(dos::FreeSpace('C', dosBytes), dos::Ok);
+    EXPECT_LE(dosBytes, 2147483647); // what DOS programs are told
 }
 
 TEST_F(Reading, FreeSpaceOfACapacityDriveAndTheStatusRow) {

@@ -4,6 +4,9 @@
 // insert-disk prompt and fatal end when the file is gone after the child.
 #include "swap/child_fixture.h"
 
+#include <unistd.h>
+
+#include <csignal>
 #include <regex>
 
 namespace fs = std::filesystem;
@@ -286,6 +289,46 @@ TEST_F(SwapTest, AChangedMemoryFileIsTheFatalEnd) {
     swap::fatalExit = ShowAndExit;
     EXPECT_EXIT(swap::SwapExec("C:\\SWAP", 0, "SPOIL C:\\SWAP\\*.*"), ::testing::ExitedWithCode(1),
                 "^\r\nFATAL ERROR: Unable to read the memory file!$");
+}
+
+TEST_F(SwapTest, TheMemoryFileIsTheUsersOnly) {
+    Probe probe;
+    Script("mode", "stat -c %a \"$1\"");
+    EXPECT_EQ(swap::SwapExec("C:\\SWAP", 0, "MODE C:\\SWAP\\*.*"), 0);
+    EXPECT_EQ(Output(), "600\n");
+    EXPECT_TRUE(Names("SWAP").empty());
+}
+
+TEST_F(SwapTest, AFileSubstitutedWhileTheChildRunsIsNeitherReadNorRemoved) {
+    Probe probe;
+    // The same bytes (its own check passes) under the same name, but
+    // another file: it must not become the program's state.
+    Script("swapin", "cp \"$1\" \"$1.new\" && mv \"$1.new\" \"$1\"");
+    fatalConsole = &console;
+    swap::fatalExit = ShowAndExit;
+    EXPECT_EXIT(swap::SwapExec("C:\\SWAP", 0, "SWAPIN C:\\SWAP\\*.*"),
+                ::testing::ExitedWithCode(1), "FATAL ERROR: Unable to read the memory file!$");
+    EXPECT_EQ(Names("SWAP").size(), 1u);
+}
+
+TEST_F(SwapTest, TerminationDuringTheChildReachesItAndRemovesTheMemoryFile) {
+    Probe probe;
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        // The child signals the program, then would leave a mark unless it
+        // is handed the signal too.
+        Script("signal", "kill -" + std::to_string(sig) +
+                             " $ZMTEST_PID; sleep 3; touch \"$(dirname \"$1\")/../survived\"");
+        EXPECT_EXIT(
+            {
+                setenv("ZMTEST_PID", std::to_string(getpid()).c_str(), 1);
+                swap::SwapExec("C:\\SWAP", 0, "SIGNAL C:\\SWAP\\*.*");
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(sig), "");
+        EXPECT_TRUE(Names("SWAP").empty());
+        EXPECT_FALSE(fs::exists(drives.host('C', "survived")));
+    }
 }
 
 TEST(PaneList, MalformedBytesAreRefused) {

@@ -2,6 +2,10 @@
 // staleness, the tree screen's keys and mouse, and the printed tree.
 #include "tree_fixture.h"
 
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
 using namespace treeTest;
 
 namespace {
@@ -552,4 +556,30 @@ TEST_F(Tree, PrintWithoutAPrinterSaysSo) {
     console.Key(con::KeyEsc);
     tree::ShowTree('C');
     EXPECT_EQ(message, scr::Centre("Printer does not respond...", 80));
+}
+
+TEST_F(Tree, ListFileIsWrittenBesideAndNeverThroughWhatLiesAtItsNames) {
+    ExampleDrive();
+    drives.drive('C').file("victim.txt", "victim\n");
+    Apply();
+    ASSERT_TRUE(tree::ScanDrive('C'));
+    const std::string list = drives.host('C', "zmpath.fil"), temp = drives.host('C', "zmpath.$$$");
+    // A link at the list's name is replaced, its target left alone.
+    fs::create_symlink(drives.host('C', "victim.txt"), list);
+    EXPECT_EQ(tree::WriteListFile('C'), dos::Ok);
+    EXPECT_FALSE(fs::is_symlink(list));
+    EXPECT_EQ(drives.read('C', "zmpath.fil").substr(0, 13), Eight + "C:\\\r\n");
+    EXPECT_EQ(fs::status(list).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(drives.read('C', "victim.txt"), "victim\n");
+    // Something at the temporary name: nothing written, nothing removed.
+    std::ofstream(temp) << "someone else's\n";
+    EXPECT_NE(tree::WriteListFile('C'), dos::Ok);
+    EXPECT_EQ(drives.read('C', "zmpath.$$$"), "someone else's\n");
+    EXPECT_EQ(drives.read('C', "zmpath.fil").substr(0, 13), Eight + "C:\\\r\n");
+    // A list another user left is not taken for the tree.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(list.c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(tree::ReadListFile('C'));
+    }
 }

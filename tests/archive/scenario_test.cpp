@@ -299,10 +299,11 @@ TEST_F(ArchiveScenario, ZipCommandsWithoutZipAndUnzipSayWhichProgramIsMissing) {
         ASSERT_FALSE(lines.empty()) << c.what;
         EXPECT_EQ(lines[0], c.ran) << c.what;
         EXPECT_NE(output[0].find(c.missing), std::string::npos) << c.what << ": " << output[0];
-        if (c.heldForKey)
+        if (c.heldForKey) {
             EXPECT_NE(console.outside.find("Press any key to return to Zelmar..."),
                       std::string::npos)
                 << c.what;
+        }
     }
     setenv("PATH", savedPath.c_str(), 1);
     EXPECT_FALSE(Exists("WORK/new.zip"));

@@ -22,6 +22,7 @@ struct Found {
     uint16_t time = 0, date = 0;
     int32_t size = 0;
     int64_t birth = 0;
+    uint64_t inode = 0; // tells entries made within one clock tick apart
     const std::string* host = nullptr; // into the listing, for sorting only
     bool hostDirectory = false;        // a directory itself, not a link to one
     bool matches = true;               // the pattern's, not only a directory
@@ -89,6 +90,7 @@ bool Describe(int dirFd, const std::string& hostDir, const std::string& host,
     f.birth = (x.stx_mask & STATX_BTIME)
                   ? int64_t(x.stx_btime.tv_sec) * 1000000000 + x.stx_btime.tv_nsec
                   : 0;
+    f.inode = x.stx_ino;
     return true;
 }
 
@@ -164,9 +166,14 @@ int Gather(const Target& t, const std::string& pattern, uint8_t mask, SearchStat
         s.items.push_back(std::move(f));
     }
     close(dirFd);
-    // The order DOS would give: the order the entries were made in.
+    // The order DOS would give: the order the entries were made in. Birth
+    // times only move with the kernel's clock tick, so entries made within
+    // one tick are told apart by their inode numbers, which the file systems
+    // hand out in rising order as files are made.
     std::sort(s.items.begin() + long(sortFrom), s.items.end(), [](const Found& a, const Found& b) {
-        return a.birth != b.birth ? a.birth < b.birth : *a.host < *b.host;
+        if (a.birth != b.birth) return a.birth < b.birth;
+        if (a.inode != b.inode) return a.inode < b.inode;
+        return *a.host < *b.host;
     });
     return Ok;
 }

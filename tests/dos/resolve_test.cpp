@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace dos;
 
@@ -46,7 +48,10 @@ TEST(Resolve, ADirectoryReplacedOnTheWayIsFollowedByItsName) {
 // alias is not handed on.
 TEST(Resolve, DeletionsStillSeeWhatOthersAdd) {
     DriveFixture f;
-    f.drive('C').file("W/zebra document.txt", "doc").file("W/X.TXT", "x");
+    f.drive('C').file("W/X.TXT", "x");
+    // Made on a later clock tick, so that it is listed second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(12));
+    f.drive('C').file("W/zebra document.txt", "doc");
     ASSERT_TRUE(f.apply());
     EXPECT_EQ(Names("C:\\W\\*.*", 0), (std::vector<std::string>{"X.TXT", "ZEBRAD~1.TXT"}));
     EXPECT_EQ(Delete("C:\\W\\ZEBRAD~1.TXT"), Ok);

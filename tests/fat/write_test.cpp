@@ -334,7 +334,9 @@ TEST(ImageWrite, StandardSizesUpToTwoGigabytes) {
             if (i && (shown.size() - i) % 3 == 0) grouped += ' ';
             grouped += shown[i];
         }
-        if (kb < 2000000) EXPECT_NE(mdir.find(grouped + " bytes free"), std::string::npos) << mdir;
+        if (kb < 2000000) {
+            EXPECT_NE(mdir.find(grouped + " bytes free"), std::string::npos) << mdir;
+        }
         ASSERT_EQ(WriteAll("A:\\FIRST.DAT", Pattern(70000, 5)), Ok);
         if (kb <= 2880) {
             ASSERT_EQ(FreeSpace('A', freeBytes), Ok);

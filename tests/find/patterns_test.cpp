@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -16,7 +19,11 @@ namespace fs = std::filesystem;
 fs::path BuildTree(e2e::Drives& drives) {
     fs::path c = drives.Map('C', "label = ZMLABEL");
     int minute = 0;
+    // Listings come in the order entries were made, which the host tells
+    // only to its clock's tick: each entry is made on a tick of its own.
+    auto tick = [] { std::this_thread::sleep_for(std::chrono::milliseconds(12)); };
     auto file = [&](const fs::path& p, std::size_t size) {
+        tick();
         e2e::MakeFile(c / p, size, LocalTime(1994, 3, 5, 8, minute++));
     };
     file("COMMAND.COM", 100);
@@ -40,8 +47,11 @@ fs::path BuildTree(e2e::Drives& drives) {
     e2e::SetDosAttr(c / "SECRET.TXT", 0x12);
     file("data.txt/x.txt", 26);
     file("r\xC3\xA9sum\xC3\xA9.doc", 27);
+    tick();
     fs::create_directories(c / "e");
+    tick();
     fs::create_directory_symlink(c / "docs" / "sub", c / "LINK.TXT");
+    tick();
     fs::create_symlink(c / "docs" / "a.txt", c / "filelink.txt");
     // Directories show their own time; the label shows the root's.
     for (const char* d : {"docs/sub", "docs", "SECRET.TXT", "data.txt", "e", ""})

@@ -29,6 +29,7 @@ enum : int {
     ErrTooManyOpenFiles = 4,
     ErrAccessDenied = 5,
     ErrInvalidHandle = 6,
+    ErrNotEnoughMemory = 8,
     ErrInvalidAccess = 12,
     ErrInvalidDrive = 15,
     ErrCurrentDirectory = 16, // removing the current directory
@@ -237,6 +238,81 @@ int SetAttr(std::string_view path, uint8_t attr);
 // Time stamp by name (open, get/set, close in one call).
 int GetStamp(std::string_view path, uint16_t& time, uint16_t& date);
 int SetStamp(std::string_view path, uint16_t time, uint16_t date);
+
+// ---- Trees removed through directory handles (trees.cpp) ---------------
+// What removes a whole tree works on open directories, as `rm -r` does:
+// each directory is opened from the one holding it without following a
+// link, checked to be the directory the scan saw (device and inode), and
+// its entries are removed by name relative to it. A path recorded by the
+// scan is never looked up again, so a directory swapped for a link while
+// the user thinks it over cannot lead the deletion anywhere else.
+
+// An open directory of a drive. Closes itself.
+class DirHandle {
+public:
+    DirHandle() = default;
+    ~DirHandle();
+    DirHandle(DirHandle&& other) noexcept;
+    DirHandle& operator=(DirHandle&& other) noexcept;
+    DirHandle(const DirHandle&) = delete;
+    DirHandle& operator=(const DirHandle&) = delete;
+    bool isOpen() const { return fd_ >= 0; }
+
+private:
+    friend struct TreeAccess;
+    int fd_ = -1;
+    char drive_ = 0;
+    std::string host_; // for the pseudo-mount rule only; never opened again
+};
+
+// A directory's identity on the host.
+struct EntryId {
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    bool operator==(const EntryId&) const = default;
+};
+
+// The entry named as a tree: the directory holding it, open, and the entry
+// as it is now.
+struct TreeTop {
+    DirHandle parent;
+    std::string hostName;
+    EntryId id;
+    bool isLink = false; // a symbolic link: it is removed as a link
+};
+// Opens the way to a DOS path component by component from the drive root,
+// never through a link: 3 when something on the way is missing, is no
+// directory or is a link (the tree is then reached through a link), and
+// when the entry itself is neither a directory nor a link to one; 15 for a
+// bad drive. A drive root cannot be named.
+int LocateTree(std::string_view path, TreeTop& top);
+
+struct TreeEntry {
+    std::string hostName;
+    std::string name;    // the 8.3 alias
+    uint8_t attr = 0;    // as a search shows it (a link to a directory has 0x10 and 0x04)
+    int32_t size = 0;    // capped at 2147483647
+    bool isDir = false;  // a directory itself, never a link to one
+    EntryId id;          // of the entry itself (not what a link points to)
+};
+// The entries of an open directory ("." and ".." and pseudo mounts left
+// out), in the order the host lists them. 5 when it cannot be read, 8 when
+// memory runs out.
+int ReadTree(const DirHandle& dir, std::vector<TreeEntry>& entries);
+// Opens the directory `hostName` of `dir` when it is still the directory
+// with identity `id` (3 otherwise). With `top` set, opens the named tree
+// itself.
+int OpenSubtree(const DirHandle& dir, const std::string& hostName, const EntryId& id,
+                DirHandle& sub);
+int OpenSubtree(const TreeTop& top, DirHandle& sub);
+// Removes a file or a link of `dir`: 19 on a write-protected drive, 5 when
+// it is a directory.
+int DeleteIn(const DirHandle& dir, const std::string& hostName);
+// Removes the empty directory `hostName` of `dir` when it is still the one
+// with identity `id`: 3 when it is not, 5 when it is not empty.
+int RemoveDirIn(const DirHandle& dir, const std::string& hostName, const EntryId& id);
+// Removes the named tree's own entry (the directory, or the link).
+int RemoveTreeTop(const TreeTop& top);
 
 // ---- Dates ---------------------------------------------------------------
 

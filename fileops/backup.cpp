@@ -4,7 +4,6 @@
 
 #include "fileops/fileops.h"
 #include "panes/panes.h"
-#include "panes/panes.h"
 #include "screen/screen.h"
 
 namespace fileops {
@@ -49,11 +48,20 @@ void BackupCommand() {
         Centred("Copying " + name);
         // A read-only or hidden copy from an earlier backup must be
         // replaceable; a missing one is no error.
+        uint8_t copyAttr = 0;
+        const bool hadCopy = dos::GetAttr(copy, copyAttr) == dos::Ok;
         dos::SetAttr(name, 0);
         dos::SetAttr(copy, 0);
         const int r = panes::CopyOneFile(name, copy);
         dos::SetAttr(name, x.attr);
         if (r <= 0) {
+            // The old copy is still there, as it was: so are its attributes.
+            if (hadCopy) dos::SetAttr(copy, copyAttr);
+            if (panes::copyOntoItself) {
+                Centred("A file may not be copied onto ifself");
+                scr::Delay(1500);
+                return;
+            }
             scr::Beep();
             Centred("Target drive not ready...");
             scr::Delay(1500);

@@ -180,6 +180,7 @@ public:
 
 private:
     friend struct FileAccess;
+    struct FileReplacement* replacing_ = nullptr; // owned; set by CreateReplacement
     int fd_ = -1;
     char drive_ = 0;
     std::string host_;
@@ -200,6 +201,30 @@ int Create(std::string_view path, uint8_t attr, File& file, unsigned flags = Fol
 // Creates only when no such file exists (80 otherwise).
 int CreateNew(std::string_view path, uint8_t attr, File& file, unsigned flags = FollowLinks);
 int Open(std::string_view path, OpenMode mode, File& file, unsigned flags = FollowLinks);
+// Creates a file that takes the place of `path` only once it is complete:
+// the bytes go into a temporary beside it, and a successful close renames
+// that over the old file (or into the new name), so the old file stays as
+// it was until then. Discard, a failed close, the handle's end without a
+// close, and SIGTERM, SIGHUP or SIGINT remove the temporary instead; one
+// left by a killed program is hidden from listings and removed when its
+// directory is next read. The same rules as Create otherwise (a read-only
+// or directory entry gives 5); an existing symbolic link is replaced, never
+// written through. On a drive with a capacity, the file being replaced
+// counts as free space, as it would once DOS had truncated it.
+int CreateReplacement(std::string_view path, uint8_t attr, File& file);
+// Gives up a file made by CreateReplacement: the target keeps what it had.
+int Discard(File& file);
+// True when `path` names the host file open in `file` (device and inode,
+// through links; by the naming rule of Create): copying one onto the other
+// would lose it.
+bool IsSameFile(const File& file, std::string_view path);
+// True when two DOS paths name one existing host entry (device and inode,
+// through links): one directory shown under two paths.
+bool SameEntry(std::string_view a, std::string_view b);
+// Copies the rest of `in` to the end of `out` inside the kernel when both
+// lie on one host file system and `out`'s drive has no capacity. `done` is
+// false when it could not start, and the caller copies through a buffer.
+int CopyInKernel(File& in, File& out, bool& done);
 // Reads up to n bytes; `got` < n at end of file.
 int Read(File& file, void* buf, size_t n, size_t& got);
 // Writes n bytes; on a full (capacity) drive writes what fits and reports

@@ -21,7 +21,16 @@ bool TargetIsNewer(int i) {
     const panes::Pane& other = panes::OtherPane();
     for (int j = 1; j <= other.count; ++j) {
         const panes::FileEntry& t = other[j];
-        if (t.name == src.name && t.ext == src.ext) return MinuteStamp(src) <= MinuteStamp(t);
+        if (t.name != src.name || t.ext != src.ext) continue;
+        // The copy would go to the file of the source's host name; an entry
+        // that only shares its alias is another file and says nothing.
+        panes::FileEntry copy = t;
+        uint16_t time = 0, date = 0;
+        if (dos::GetStamp(panes::WithBackslash(other.path.view()) + panes::EntryFileName(i), time,
+                          date) != dos::Ok)
+            return false;
+        copy.stamp = uint32_t(date) << 16 | time;
+        return MinuteStamp(src) <= MinuteStamp(copy);
     }
     return false;
 }

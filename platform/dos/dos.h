@@ -164,6 +164,13 @@ int DeleteLabel(char drive);
 
 // ---- Files ---------------------------------------------------------------
 
+// A file's or directory's identity on the host (device and inode).
+struct EntryId {
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    bool operator==(const EntryId&) const = default;
+};
+
 enum class OpenMode { Read = 0, Write = 1, ReadWrite = 2 };
 
 // An open DOS file handle. Closes itself.
@@ -212,6 +219,16 @@ int Open(std::string_view path, OpenMode mode, File& file, unsigned flags = Foll
 // written through. On a drive with a capacity, the file being replaced
 // counts as free space, as it would once DOS had truncated it.
 int CreateReplacement(std::string_view path, uint8_t attr, File& file);
+// A new version of the file open in `original`, made beside it (beside the
+// file itself, when it was reached through a link): `copy` starts as a
+// replacement holding all of the original's bytes, its mode and owner, and
+// on a successful close takes the original's place with its exact time
+// stamps (to the nanosecond) - but only while the name still names the file
+// that was opened, else nothing changes and the close gives 2. A running
+// program's file can be revised this way, where writing into it cannot.
+int CreateRevision(const File& original, File& copy);
+// The host identity of an open file.
+int GetFileId(const File& file, EntryId& id);
 // Gives up a file made by CreateReplacement: the target keeps what it had.
 int Discard(File& file);
 // True when `path` names the host file open in `file` (device and inode,
@@ -288,13 +305,6 @@ private:
     int fd_ = -1;
     char drive_ = 0;
     std::string host_; // for the pseudo-mount rule only; never opened again
-};
-
-// A directory's identity on the host.
-struct EntryId {
-    uint64_t dev = 0;
-    uint64_t ino = 0;
-    bool operator==(const EntryId&) const = default;
 };
 
 // The entry named as a tree: the directory holding it, open, and the entry

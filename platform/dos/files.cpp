@@ -29,6 +29,12 @@ struct FileReplacement {
     std::string alias;    // DOS name it was created under
     int64_t allowance = 0; // bytes the replaced file holds on a capacity drive
     int slot = -1;         // in the list the signal handler cleans
+    // A revision: the file the name must still stand for at the close, and
+    // the time stamps the new version takes then.
+    bool revision = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    struct timespec times[2] = {};
     ~FileReplacement() {
         if (dirFd >= 0) ::close(dirFd);
     }
@@ -46,6 +52,7 @@ struct FileAccess {
     static int fd(const File& f) { return f.fd_; }
     static int& fd(File& f) { return f.fd_; }
     static char& drive(File& f) { return f.drive_; }
+    static char drive(const File& f) { return f.drive_; }
     static std::string& host(File& f) { return f.host_; }
     static bool& wrote(File& f) { return f.wrote_; }
     static bool& stampPending(File& f) { return f.stampPending_; }
@@ -314,9 +321,19 @@ void ClaimIfFree(const std::string& hostDir, const std::string& host, const std:
 int FinishReplacement(FileReplacement& r, bool commit) {
     Unregister(r.slot);
     r.slot = -1;
+    struct stat st;
+    if (commit && r.revision &&
+        (fstatat(r.dirFd, r.finalName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+         st.st_dev != r.dev || st.st_ino != r.ino)) {
+        // Another file has taken the name since it was read: not ours to
+        // replace.
+        unlinkat(r.dirFd, r.temp.c_str(), 0);
+        return ErrFileNotFound;
+    }
     if (commit) {
         if (renameat(r.dirFd, r.temp.c_str(), r.dirFd, r.finalName.c_str()) == 0) {
-            ClaimIfFree(r.hostDir, r.finalName, r.alias);
+            // A revision keeps its name, and with it its alias.
+            if (!r.revision) ClaimIfFree(r.hostDir, r.finalName, r.alias);
             return Ok;
         }
         int e = errno;
@@ -372,6 +389,8 @@ int File::close() {
         times[1].tv_nsec = 0;
         if (futimens(fd_, times) != 0) rc = FromErrno(errno);
     }
+    if (replacing_ && replacing_->revision && futimens(fd_, replacing_->times) != 0 && rc == Ok)
+        rc = FromErrno(errno);
     if (::close(fd_) != 0 && rc == Ok) rc = errno == EIO ? ErrWriteFault : FromErrno(errno);
     fd_ = -1;
     stampPending_ = false;
@@ -478,6 +497,77 @@ int CreateReplacement(std::string_view path, uint8_t attr, File& file) {
     }
     Attach(file, fd, t.drive, HostJoin(t.hostDir, r->temp));
     FA::give(file, std::move(r));
+    return Ok;
+}
+
+int GetFileId(const File& file, EntryId& id) {
+    struct stat st;
+    if (!file.isOpen()) return ErrInvalidHandle;
+    if (fstat(FA::fd(file), &st) != 0) return FromErrno(errno);
+    id = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    return Ok;
+}
+
+int CreateRevision(const File& original, File& copy) {
+    if (!original.isOpen()) return ErrInvalidHandle;
+    if (WriteProtected(FA::drive(original))) return ErrWriteProtected;
+    const int in = FA::fd(original);
+    struct stat st;
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) return ErrAccessDenied;
+    // Where the file itself lies now, whatever link led to it.
+    char buf[4096];
+    std::string self = "/proc/self/fd/" + std::to_string(in);
+    ssize_t n = readlink(self.c_str(), buf, sizeof buf - 1);
+    if (n <= 0 || buf[0] != '/') return ErrFileNotFound;
+    std::string real(buf, size_t(n));
+    size_t slash = real.rfind('/');
+    auto r = std::make_unique<FileReplacement>();
+    r->hostDir = slash == 0 ? "/" : real.substr(0, slash);
+    r->finalName = real.substr(slash + 1);
+    r->dirFd = open(r->hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (r->dirFd < 0) return FromErrno(errno, ErrPathNotFound);
+    struct stat now;
+    if (fstatat(r->dirFd, r->finalName.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+        now.st_dev != st.st_dev || now.st_ino != st.st_ino)
+        return ErrFileNotFound;
+    r->revision = true;
+    r->dev = st.st_dev;
+    r->ino = st.st_ino;
+    r->times[0] = st.st_atim;
+    r->times[1] = st.st_mtim;
+    r->temp = NewTempName();
+    int fd = openat(r->dirFd, r->temp.c_str(),
+                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return FromErrno(errno, ErrPathNotFound);
+    flock(fd, LOCK_EX);
+    r->slot = Register(r->dirFd, r->temp);
+    Attach(copy, fd, FA::drive(original), HostJoin(r->hostDir, r->temp));
+    FA::give(copy, std::move(r));
+    // All of the original's bytes, from its start whatever its position.
+    off_t from = 0;
+    for (off_t left = st.st_size; left > 0;) {
+        ssize_t c = copy_file_range(in, &from, fd, nullptr, size_t(left), 0);
+        if (c <= 0) {
+            if (c < 0 && errno == EINTR) continue;
+            char chunk[65536];
+            ssize_t got = pread(in, chunk, std::min<off_t>(left, sizeof chunk), from);
+            if (got <= 0 || write(fd, chunk, size_t(got)) != got) {
+                Discard(copy);
+                return ErrWriteFault;
+            }
+            c = got;
+            from += got;
+        }
+        left -= c;
+    }
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+        // Only the superuser may give a file away; the user's own file stays
+        // the user's.
+    }
+    fchmod(fd, st.st_mode & 07777);
+    char attr[256];
+    ssize_t an = fgetxattr(in, "user.DOSATTRIB", attr, sizeof attr);
+    if (an > 0) fsetxattr(fd, "user.DOSATTRIB", attr, size_t(an), 0);
     return Ok;
 }
 

@@ -58,6 +58,7 @@ public:
     // A record still on the stack, by index (path left empty).
     Record at(uint32_t index) const;
     Record pop();
+    void drop(); // pop without putting the path together
 
 private:
     struct Item {

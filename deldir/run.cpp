@@ -157,14 +157,17 @@ int RunDeldir(const std::vector<std::string>& args) {
     {
         OpenWay way(stack, std::move(inside));
         while (!stack.empty()) {
-            Record r = stack.pop();
-            bool isDirRecord = r.attr & dos::AttrDirectory;
+            // The path is put together only for a message.
+            const uint32_t top = static_cast<uint32_t>(stack.size() - 1);
+            const Record r = stack.at(top);
+            const bool isDirRecord = r.attr & dos::AttrDirectory;
             if (RemoveRecord(way, r)) {
                 --(isDirRecord ? counts.subdirs : counts.files);
             } else {
-                dos::ConsoleWrite((isDirRecord ? "Error removing " : "Error deleting ") + r.path +
-                                  "\n");
+                dos::ConsoleWrite((isDirRecord ? "Error removing " : "Error deleting ") +
+                                  stack.pathOf(top) + "\n");
             }
+            stack.drop();
             dos::ConsoleWrite(ProgressText(counts.files, counts.subdirs));
         }
     }

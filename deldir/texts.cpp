@@ -49,9 +49,13 @@ Record RecordStack::pop() {
     uint32_t last = static_cast<uint32_t>(items_.size() - 1);
     Record r = at(last);
     r.path = pathOf(last);
-    names_.resize(items_[last].nameOffset);
-    items_.pop_back();
+    drop();
     return r;
+}
+
+void RecordStack::drop() {
+    names_.resize(items_.back().nameOffset);
+    items_.pop_back();
 }
 
 SizeWord SizeWordFor(int64_t bytes) {

@@ -1,5 +1,6 @@
 // The shipped defaults and the byte layout of the defaults block.
 #include "config/defaults.h"
+#include "platform/usage.h"
 
 #include <cstring>
 
@@ -109,7 +110,7 @@ Defaults MakeShipped() {
     d.chksnow = false;
     d.directVideo = true;
     d.qexit = false;
-    d.version = "3.2B1";
+    d.version = usage::SuiteVersion;
     d.novice = false;
     return d;
 }

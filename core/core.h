@@ -60,6 +60,9 @@ struct Outcome {
     int exitCode = 0;
     std::string message; // written after the screen is restored (DOS output)
     uint8_t messageAttr = 0x07;
+    // After a quit, the host path of the directory the user is left in (the
+    // start directory, or the active pane's after Ctrl-Q); empty otherwise.
+    std::string leftIn;
 };
 
 // Start-up up to the first display (the DOS layer is already initialised).

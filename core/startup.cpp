@@ -109,6 +109,33 @@ void CommandLineError(const std::string& dir, Outcome& outcome) {
     outcome.messageAttr = 0x0C;
 }
 
+bool IsMaskSwitch(std::string_view arg) {
+    return Upper(arg.substr(0, 3)) == "/M=";
+}
+
+// A Linux user names directories as the shell gives them: an argument that
+// names an existing host directory stands for its DOS path; everything else
+// keeps its DOS meaning (an argument beginning with "/" that names no host
+// directory is still a switch, a lone letter is a drive). False, with the
+// report in `outcome`, when a pane's argument names a host directory that no
+// drive holds.
+bool TakeHostDirectories(std::vector<std::string>& args, Outcome& outcome) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const bool driveLetter =
+            args[i].size() == 1 && std::isalpha(static_cast<unsigned char>(args[i][0]));
+        if (IsMaskSwitch(args[i]) || driveLetter) continue;
+        std::string dosPath;
+        const int rc = dos::DosPathOfHostDir(args[i], dosPath);
+        if (rc == dos::Ok) {
+            args[i] = dosPath;
+        } else if (rc == dos::ErrInvalidDrive && i < 2) {
+            CommandLineError(args[i], outcome);
+            return false;
+        }
+    }
+    return true;
+}
+
 void TakeSettings(const config::Defaults& d) {
     panes::Settings& s = panes::settings;
     s.keyLetters = d.keyLetters;
@@ -131,7 +158,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         if (!a.empty() && a[0] == '/') {
             std::string sw = Upper(a);
-            if (sw.rfind("/M=", 0) == 0) {
+            if (IsMaskSwitch(sw)) {
                 cl.maskGiven = true;
                 cl.mask = std::string_view(sw).substr(3);
             }
@@ -218,7 +245,9 @@ bool StartUp(const std::vector<std::string>& args, const config::Defaults& fromF
         {"directory tree", tree::SaveTable, [] { tree::table.Release(); }, tree::RestoreTable});
     SetupMouse();
 
-    const CommandLine cl = ParseCommandLine(args);
+    std::vector<std::string> given = args;
+    if (!TakeHostDirectories(given, outcome)) return false;
+    const CommandLine cl = ParseCommandLine(given);
     if (cl.maskGiven) panes::view.fileMask = cl.mask;
     if (!cl.left.empty() && !TakeDirectory(cl.left, panes::pane[1].path)) {
         CommandLineError(cl.left, outcome);
@@ -252,6 +281,10 @@ int ZelmarMain(const std::vector<std::string>& args, con::Console& console,
     if (!StartUp(args, fromFile, outcome)) return outcome.exitCode;
     MainLoop();
     Shutdown();
+    std::string current;
+    if (dos::GetCurrentDir(0, current) != dos::Ok ||
+        dos::HostPath(current, outcome.leftIn) != dos::Ok)
+        outcome.leftIn.clear();
     outcome.exitCode = 0;
     return 0;
 }

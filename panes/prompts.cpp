@@ -137,8 +137,14 @@ std::string AskDestination() {
     if (text.empty()) return {};
     if (text.size() == 1) text += ':';
     if (text.size() == 2) text += '\\';
+    // A long name keeps its blanks: when the text without them does not
+    // answer, the text as typed is tried (blanks at its ends removed).
+    const size_t from = typed.find_first_not_of(' ');
+    const std::string asTyped = typed.substr(from, typed.find_last_not_of(' ') + 1 - from);
     std::string full;
-    if (!ChangeDirectory(text) || dos::GetCurrentDir(0, full) != dos::Ok) {
+    const bool blanksInside = asTyped.find(' ') != std::string::npos;
+    if ((!ChangeDirectory(text) && (!blanksInside || !ChangeDirectory(asTyped))) ||
+        dos::GetCurrentDir(0, full) != dos::Ok) {
         ShowDriveNotResponding();
         return {};
     }

@@ -16,6 +16,7 @@ if [ "${1:-}" = "--test" ]; then
     have_cmd arc || need+=(arc)
     have_cmd zip || need+=(zip)
     have_cmd unzip || need+=(unzip)
+    have_cmd zsh || need+=(zsh)
 fi
 
 if [ ${#need[@]} -gt 0 ]; then

@@ -131,6 +131,12 @@ int HostPath(std::string_view path, std::string& host);
 // The DOS path of a host path (the drive whose root is its longest prefix);
 // false when no drive holds it.
 bool DosPathOf(std::string_view hostPath, std::string& dosPath);
+// The DOS path of a host directory named on a command line (absolute, or
+// relative to the host's working directory). Its last component is taken
+// as it stands, so a link is named as the link, never as what it points
+// to. 3 when the path names no existing directory or reads as a DOS path
+// (a drive, a backslash), 15 when it names one but no drive holds it.
+int DosPathOfHostDir(std::string_view hostPath, std::string& dosPath);
 
 // ---- Names and wildcards -------------------------------------------------
 
@@ -377,6 +383,16 @@ std::string ProgramDir();
 // file `name`. Sets `full` to the full name found (a DOS path when a drive
 // holds it, else the host path).
 bool FindOnPath(std::string_view name, std::string& full);
+
+// ---- Host files named from outside the drives ----------------------------
+
+// `path` made absolute against the host's present working directory.
+std::string AbsoluteHostPath(std::string_view path);
+// Replaces the host file `path` with `text` (mode 0600): a temporary made
+// exclusively beside it, then renamed over it, so that a link planted at
+// `path` is replaced, never followed, and a reader never sees half a file.
+// False with the reason in `error`.
+bool ReplaceHostFile(const std::string& path, std::string_view text, std::string& error);
 
 // Ctrl-C / Ctrl-Break: the handler runs instead of ending the program (the
 // DOS break vector). nullptr restores the default.

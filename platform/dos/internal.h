@@ -105,12 +105,26 @@ void SplitDrive(std::string_view path, char& drive, std::string_view& rest);
 // and extension to 3. False when a character is not allowed (wildcards only
 // when `wild`).
 bool NormaliseComponent(std::string_view in, bool wild, std::string& out);
+// A component typed as a long name: where it stands among the parts, and
+// its text as typed. Its part holds the 8.3 form DOS would cut it to, or ""
+// when it has none (spaces, several points, a leading point...).
+struct TypedLong {
+    size_t index;
+    std::string text;
+};
+// Whether typed text may be matched against host names: nothing that DOS
+// forbids in any name (control characters and " * : < > ? |), so that a
+// wildcard or a device name can never come to name an entry.
+bool LongNameAllowed(std::string_view name);
 // Joins `rest` to the drive's current directory ("\A\B", "\" for the root),
 // folds "." and ".." (never above the root) and validates each component.
 // With `lastIsPattern` the last component is kept as a search pattern.
+// With `longNames`, a component that is not a whole 8.3 name is listed
+// there instead of being cut or refused (LongNameAllowed decides), for
+// ResolveLongNames to match against the host names.
 // Returns Ok or ErrPathNotFound.
 int NormaliseParts(std::string_view cwd, std::string_view rest, bool lastIsPattern,
-                   std::vector<std::string>& parts);
+                   std::vector<std::string>& parts, std::vector<TypedLong>* longNames = nullptr);
 std::string JoinDos(char drive, const std::vector<std::string>& parts, size_t count);
 std::string JoinDos(char drive, const std::vector<std::string>& parts);
 
@@ -174,6 +188,18 @@ struct Target {
     std::string host() const { return name.empty() ? hostDir : HostJoin(hostDir, hostName); }
     DriveState& drv() const { return *State(drive); }
 };
+// Puts the alias of its host entry in place of each component typed as a
+// long name (NormaliseParts), in order from the root: the one host name of
+// its directory equal to it without regard to case. Two such host names
+// (differing only in case) give "not found" (3 on the way, 2 for the last
+// component); none leaves the 8.3 form DOS cuts it to, or gives 3 when it
+// has none. An alias never reaches here: a whole 8.3 name is looked up as
+// an alias only, so an exact alias always wins.
+int ResolveLongNames(char drive, std::vector<std::string>& parts,
+                     const std::vector<TypedLong>& longNames);
+// NormaliseParts, then ResolveLongNames: how every typed path is read.
+int TypedParts(std::string_view cwd, std::string_view rest, char drive, bool lastIsPattern,
+               std::vector<std::string>& parts);
 // Resolves a DOS path to its host entry: 15 bad drive, 3 when a directory on
 // the way is missing or a name is malformed.
 int Locate(std::string_view path, Target& t, bool lastIsPattern = false);

@@ -1,5 +1,6 @@
 // DOS path text: drive prefix, components folded the DOS way ("." and "..",
-// names cut to 8.3, upper case), and joining them back into "X:\A\B".
+// names cut to 8.3, upper case), long names set aside for the host names to
+// decide, and joining them back into "X:\A\B".
 #include "platform/dos/internal.h"
 
 namespace dos::detail {
@@ -40,9 +41,30 @@ bool NormaliseComponent(std::string_view in, bool wild, std::string& out) {
     return true;
 }
 
+bool LongNameAllowed(std::string_view name) {
+    for (char ch : name) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || std::string_view("\"*:<>?|").find(ch) != std::string_view::npos)
+            return false;
+    }
+    return !name.empty();
+}
+
 int NormaliseParts(std::string_view cwd, std::string_view rest, bool lastIsPattern,
-                   std::vector<std::string>& parts) {
+                   std::vector<std::string>& parts, std::vector<TypedLong>* longNames) {
     parts.clear();
+    if (longNames) longNames->clear();
+    // A component that is not a whole 8.3 name, when the caller matches
+    // long names: kept as typed beside its 8.3 form ("" when it has none).
+    auto keepLong = [&](std::string_view c, bool normalised) {
+        if (!longNames || !LongNameAllowed(c)) return normalised;
+        if (!normalised) parts.back().clear();
+        longNames->push_back({parts.size() - 1, std::string(c)});
+        return true;
+    };
+    auto whole = [](std::string_view c, const std::string& normal) {
+        return normal.size() == c.size();
+    };
     auto isSep = [](char c) { return c == '\\' || c == '/'; };
     // Calls `each` for every component of `s`, with whether it is the last.
     auto split = [&](std::string_view s, auto&& each) {
@@ -81,7 +103,12 @@ int NormaliseParts(std::string_view cwd, std::string_view rest, bool lastIsPatte
                 parts.emplace_back(c);
             } else {
                 parts.emplace_back();
-                if (!NormaliseComponent(c, true, parts.back())) rc = ErrPathNotFound;
+                bool ok = NormaliseComponent(c, true, parts.back());
+                // A pattern without wildcards may be a long name: searched
+                // for, it finds that one entry.
+                if ((!ok || !whole(c, parts.back())) && c.find_first_of("*?") == c.npos)
+                    ok = keepLong(c, ok);
+                if (!ok) rc = ErrPathNotFound;
             }
             return false;
         }
@@ -89,10 +116,14 @@ int NormaliseParts(std::string_view cwd, std::string_view rest, bool lastIsPatte
         if (c == "..") {
             // ".." at a root stays at the root: a path never leaves its drive.
             if (!parts.empty()) parts.pop_back();
+            if (longNames && !longNames->empty() && longNames->back().index >= parts.size())
+                longNames->pop_back();
             return true;
         }
         parts.emplace_back();
-        if (!NormaliseComponent(c, false, parts.back())) {
+        bool ok = NormaliseComponent(c, false, parts.back());
+        if (!ok || !whole(c, parts.back())) ok = keepLong(c, ok);
+        if (!ok) {
             rc = ErrPathNotFound;
             return false;
         }

@@ -1,6 +1,8 @@
 // From DOS paths to host entries and back: each component goes through its
-// directory's alias map, a new last component gets its host name by the
-// naming rules, and host errors become DOS result codes.
+// directory's alias map, a component typed as a long name is matched
+// against its directory's host names, a new last component gets its host
+// name by the naming rules, and host errors become DOS result codes.
+#include "platform/dos/conio_cp437.h"
 #include "platform/dos/internal.h"
 
 #include <fcntl.h>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -121,6 +124,73 @@ int HostDirOf(char drive, const std::vector<std::string>& parts, size_t count, s
     return Ok;
 }
 
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x != y && !(x < 0x80 && y < 0x80 && std::tolower(x) == std::tolower(y))) return false;
+    }
+    return true;
+}
+
+// Text typed on the PC's screen arrives in its character set, a command
+// line in UTF-8: "résumé" may come as either, so both readings are tried.
+std::string PcTextAsUtf8(std::string_view text) {
+    std::string out(text.size() * 3, '\0');
+    size_t consumed = 0;
+    out.resize(cp437::ToUtf8(text, out.data(), out.size(), consumed));
+    return out;
+}
+
+} // namespace
+
+int ResolveLongNames(char drive, std::vector<std::string>& parts,
+                     const std::vector<TypedLong>& longNames) {
+    for (const TypedLong& l : longNames) {
+        const bool last = l.index + 1 == parts.size();
+        const int notFound = last ? ErrFileNotFound : ErrPathNotFound;
+        std::string hostDir;
+        Listing listing;
+        if (HostDirOf(drive, parts, l.index, hostDir) != Ok || !ListingFor(hostDir, listing)) {
+            // The way there is missing: the 8.3 form fails as it would have.
+            if (parts[l.index].empty()) return ErrPathNotFound;
+            continue;
+        }
+        const bool pcText = std::any_of(l.text.begin(), l.text.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80;
+        });
+        const std::string asUtf8 = pcText ? PcTextAsUtf8(l.text) : std::string();
+        uint32_t found = AliasTable::None;
+        for (uint32_t e : *listing.entries) {
+            const std::string& host = listing.table->HostAt(e);
+            if (!SameIgnoringCase(host, l.text) && !(pcText && SameIgnoringCase(host, asUtf8)))
+                continue;
+            // Two host names that differ only in case: the user must say
+            // which by its alias.
+            if (found != AliasTable::None && found != e) return notFound;
+            found = e;
+        }
+        if (found != AliasTable::None) {
+            parts[l.index] = listing.table->AliasAt(found);
+        } else if (parts[l.index].empty()) {
+            // Neither a host name nor an 8.3 name: nothing can be made
+            // under it either.
+            return ErrPathNotFound;
+        }
+        // Otherwise the name DOS cuts it to stands, as on a plain DOS.
+    }
+    return Ok;
+}
+
+int TypedParts(std::string_view cwd, std::string_view rest, char drive, bool lastIsPattern,
+               std::vector<std::string>& parts) {
+    std::vector<TypedLong> longNames;
+    if (int rc = NormaliseParts(cwd, rest, lastIsPattern, parts, &longNames); rc != Ok) return rc;
+    return longNames.empty() ? Ok : ResolveLongNames(drive, parts, longNames);
+}
+
 int Locate(std::string_view path, Target& t, bool lastIsPattern) {
     t = Target{};
     char drive;
@@ -129,7 +199,7 @@ int Locate(std::string_view path, Target& t, bool lastIsPattern) {
     DriveState* d = State(drive ? drive : CurrentDrive());
     if (!d) return ErrInvalidDrive;
     t.drive = d->mapping.letter;
-    if (int rc = NormaliseParts(d->cwd, rest, lastIsPattern, t.parts); rc != Ok) return rc;
+    if (int rc = TypedParts(d->cwd, rest, t.drive, lastIsPattern, t.parts); rc != Ok) return rc;
     if (t.parts.empty()) {
         t.hostDir = d->mapping.root;
         t.exists = lstat(t.hostDir.c_str(), &t.st) == 0;
@@ -281,7 +351,7 @@ int FullPath(std::string_view path, std::string& full) {
     DriveState* d = State(drive ? drive : CurrentDrive());
     if (!d) return ErrInvalidDrive;
     std::vector<std::string> parts;
-    if (int rc = NormaliseParts(d->cwd, rest, false, parts); rc != Ok) return rc;
+    if (int rc = TypedParts(d->cwd, rest, d->mapping.letter, false, parts); rc != Ok) return rc;
     full = JoinDos(d->mapping.letter, parts);
     return Ok;
 }
@@ -305,6 +375,35 @@ bool DosPathOf(std::string_view hostPath, std::string& dosPath) {
     if (!DosPartsOfHost(p, drive, parts)) return false;
     dosPath = JoinDos(drive, parts);
     return true;
+}
+
+int DosPathOfHostDir(std::string_view hostPath, std::string& dosPath) {
+    // A drive or a backslash makes it a DOS path, whatever the host holds:
+    // "ZMDELDIR C:\JUNK" must never reach a host directory of that name.
+    char drive;
+    std::string_view rest;
+    SplitDrive(hostPath, drive, rest);
+    if (drive || hostPath.find('\\') != std::string_view::npos) return ErrPathNotFound;
+    std::string p(hostPath);
+    struct stat st;
+    if (p.empty() || stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ErrPathNotFound;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    const size_t slash = p.rfind('/');
+    std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+    // Only the directory above is made real: a last component that is a
+    // link stays the link, as the user named it.
+    const bool wholePath = base.empty() || base == "." || base == "..";
+    char* real = realpath((wholePath ? p : dir).c_str(), nullptr);
+    if (!real) return ErrPathNotFound;
+    std::string full = real;
+    free(real);
+    if (!wholePath) full = HostJoin(full, base);
+    std::vector<std::string> parts;
+    if (!DosPartsOfHost(full, drive, parts)) return ErrInvalidDrive;
+    dosPath = JoinDos(drive, parts);
+    return Ok;
 }
 
 } // namespace dos

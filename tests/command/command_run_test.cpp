@@ -85,6 +85,13 @@ TEST_F(RunTest, LongHostNamesAreReachedThroughTheirAliases) {
     EXPECT_EQ(Output(), "report\n");
 }
 
+// A long name without blanks is a word of its own, typed in any case.
+TEST_F(RunTest, LongHostNamesCanBeTyped) {
+    drives.drive('C').file("WORK/Notes.2024.txt", "notes\n").file("WORK/SUB/.hidden", "h\n");
+    EXPECT_EQ(Run("CAT notes.2024.TXT SUB\\.hidden"), 0);
+    EXPECT_EQ(Output(), "notes\nh\n");
+}
+
 TEST_F(RunTest, PatternsExpandWithoutRegardToCase) {
     drives.drive('C').file("WORK/a.txt").file("WORK/B.TXT").file("WORK/c.doc");
     EXPECT_EQ(Run("LS -1 *.TXT"), 0);

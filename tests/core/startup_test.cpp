@@ -173,3 +173,67 @@ TEST_F(StartUp, WholeRunQuitsOnEscapeBackInTheStartDirectory) {
     EXPECT_EQ(console.Rows(), 25);
     EXPECT_EQ(console.Line(1), std::string(80, ' '));
 }
+
+// Host paths as the shell gives them open their directory in its DOS view;
+// an argument that names no host directory keeps its DOS meaning.
+TEST_F(StartUp, HostDirectoriesOnTheCommandLine) {
+    drives.drive('C').dir("My Project/Sub").dir("d").link("LINK", drives.host('D', "DDIR"));
+    const std::string c = drives.host('C', ""), d = drives.host('D', "");
+    struct Case {
+        std::vector<std::string> args;
+        std::string left, right;
+    } cases[] = {
+        {{c + "/My Project"}, "C:\\MYPROJ~1", ""},
+        {{"/m=*.txt", d + "/DDIR/"}, "C:\\", "D:\\DDIR"},
+        {{"My Project/Sub", d}, "C:\\MYPROJ~1\\SUB", "D:\\"},
+        // A link is named as the link, not as what it points to.
+        {{c + "/LINK"}, "C:\\LINK", ""},
+        // Not a host directory: a switch, and a DOS path.
+        {{"/nosuch", "WORK"}, "C:\\", "C:\\WORK"},
+        // A lone letter is a drive even where a host directory has its
+        // name; "." is the directory the shell is in.
+        {{"d", "."}, "D:\\", "C:\\"},
+    };
+    for (const auto& cs : cases) {
+        ASSERT_TRUE(Start(cs.args, "C:\\")) << ::testing::PrintToString(cs.args);
+        EXPECT_EQ(Left().path.view(), cs.left) << ::testing::PrintToString(cs.args);
+        EXPECT_EQ(Right().path.view(), cs.right) << ::testing::PrintToString(cs.args);
+        panes::ResetPanes();
+        panes::pane[2].path.clear();
+    }
+}
+
+TEST_F(StartUp, HostDirectoryOutsideEveryDriveIsACommandLineError) {
+    char outside[] = "/tmp/zm-outside-XXXXXX";
+    ASSERT_NE(mkdtemp(outside), nullptr);
+    EXPECT_FALSE(Start({outside}, "C:\\WORK"));
+    rmdir(outside);
+    EXPECT_EQ(outcome.message,
+              "\r\nCommand Line Error! (" + std::string(outside) + " did not respond)\r\n");
+    EXPECT_EQ(CurrentDir(), "C:\\WORK");
+}
+
+// The host directory a run leaves the user in, for the shell to follow:
+// the active pane's after Ctrl-Q, the start directory after Quit, none when
+// the program ended before its first screen.
+TEST_F(StartUp, TheEndTellsTheHostDirectoryTheUserIsLeftIn) {
+    drives.drive('C').dir("My Project/Deep");
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<uint16_t> keys;
+        std::string leftIn; // below drive C's root; "-" for none
+    } cases[] = {
+        {{}, {con::KeyF(4), con::CtrlKey('Q')}, "My Project"},
+        {{}, {con::KeyF(4), 'q'}, "My Project/Deep"},
+        {{"c:\\", "c:\\"}, {}, "-"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(drives.apply());
+        ASSERT_EQ(dos::ChangeDir("C:\\My Project\\Deep", true), dos::Ok);
+        outcome = core::Outcome{};
+        for (uint16_t k : c.keys)
+            console.Key(k);
+        core::ZelmarMain(c.args, console, defaults, outcome);
+        EXPECT_EQ(outcome.leftIn, c.leftIn == "-" ? "" : drives.host('C', c.leftIn)) << c.leftIn;
+    }
+}

@@ -76,3 +76,82 @@ TEST(Resolve, ADirectoryRemovedAndMadeAgainIsReached) {
     EXPECT_EQ(f.read('C', "W/D/new.txt"), "new"); // the old host name comes back
     EXPECT_EQ(Content("C:\\W\\D\\OLD.TXT"), "<none>");
 }
+
+// Typed long names: wherever a path is typed, a component that is no 8.3
+// name is matched against its directory's host names without regard to
+// case, and becomes that entry's alias.
+TEST(LongNames, TypedPathsReachTheirHostEntries) {
+    DriveFixture f;
+    f.drive('C')
+        .file("HOME/ME/Documents/letter.txt", "l")
+        .file("HOME/ME/My Project/Notes.md", "n")
+        .file("HOME/ME/archive.tar.gz", "a")
+        .file("HOME/ME/.bashrc", "b")
+        .file("HOME/ME/r\xC3\xA9sum\xC3\xA9.doc", "r")
+        .file("HOME/ME/readme.txt", "lower")
+        .file("HOME/ME/README.TXT", "upper")
+        .dir("HOME/ME/Two Words")
+        .dir("HOME/ME/two words")
+        .file("HOME/ME/a:b", "colon")
+        .file("HOME/ME/a|b", "bar")
+        .file("HOME/ME/what?", "question");
+    ASSERT_TRUE(f.apply());
+    const std::string me = f.host('C', "HOME/ME");
+    struct Case {
+        const char* typed;
+        int rc;           // of FullPath and HostPath
+        const char* full; // DOS path FullPath gives
+        const char* host; // below HOME/ME, what HostPath gives
+    };
+    const Case cases[] = {
+        // Case-insensitive match of a long name, at any depth.
+        {"C:\\HOME\\ME\\Documents", Ok, "C:\\HOME\\ME\\DOCUME~1", "Documents"},
+        {"c:\\home\\me\\DOCUMENTS\\letter.txt", Ok, "C:\\HOME\\ME\\DOCUME~1\\LETTER.TXT",
+         "Documents/letter.txt"},
+        {"C:/HOME/ME/my project/notes.md", Ok, "C:\\HOME\\ME\\MYPROJ~1\\NOTES.MD",
+         "My Project/Notes.md"},
+        {"C:\\HOME\\ME\\My Project\\..\\Archive.TAR.gz", Ok, "C:\\HOME\\ME\\ARCHIV~1.GZ",
+         "archive.tar.gz"},
+        {"C:\\HOME\\ME\\.bashrc", Ok, "C:\\HOME\\ME\\BASHRC~1", ".bashrc"},
+        // From a command line in UTF-8, and typed on the PC screen.
+        {"C:\\HOME\\ME\\r\xC3\xA9sum\xC3\xA9.doc", Ok, "C:\\HOME\\ME\\R_SUM_~1.DOC",
+         "r\xC3\xA9sum\xC3\xA9.doc"},
+        {"C:\\HOME\\ME\\R\x82SUM\x82.DOC", Ok, "C:\\HOME\\ME\\R_SUM_~1.DOC",
+         "r\xC3\xA9sum\xC3\xA9.doc"},
+        // An 8.3 name is an alias only: README.TXT keeps its name, so the
+        // exact alias wins over the host name typed byte for byte.
+        {"C:\\HOME\\ME\\readme.txt", Ok, "C:\\HOME\\ME\\README.TXT", "README.TXT"},
+        // Two host names differing only in case: neither is reached.
+        {"C:\\HOME\\ME\\Two Words", ErrFileNotFound, "", ""},
+        {"C:\\HOME\\ME\\two words\\x", ErrPathNotFound, "", ""},
+        // Characters DOS forbids are refused even where a host name has them.
+        {"C:\\HOME\\ME\\a:b", ErrPathNotFound, "", ""},
+        {"C:\\HOME\\ME\\a|b", ErrPathNotFound, "", ""},
+        {"C:\\HOME\\ME\\what?", ErrPathNotFound, "", ""},
+        // ".." folds on the DOS path and never leaves the drive.
+        {"C:\\HOME\\ME\\Documents\\..\\..\\..\\..\\..\\home\\me\\documents", Ok,
+         "C:\\HOME\\ME\\DOCUME~1", "Documents"},
+        // No host name: cut to 8.3 as DOS does, or refused when it has no
+        // 8.3 form (nothing can be made under it).
+        {"C:\\HOME\\ME\\verylongname.text", Ok, "C:\\HOME\\ME\\VERYLONG.TEX", "verylong.tex"},
+        {"C:\\HOME\\ME\\no such thing", ErrPathNotFound, "", ""},
+        {"C:\\HOME\\ME\\Documents\\new file.txt", ErrPathNotFound, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string full, host;
+        EXPECT_EQ(FullPath(c.typed, full), c.rc) << c.typed;
+        EXPECT_EQ(HostPath(c.typed, host), c.rc) << c.typed;
+        if (c.rc != Ok) continue;
+        EXPECT_EQ(full, c.full) << c.typed;
+        EXPECT_EQ(host, me + "/" + c.host) << c.typed;
+    }
+    // The current directory taken by a long name is shown by its aliases.
+    ASSERT_EQ(ChangeDir("C:\\HOME\\ME\\My Project"), Ok);
+    std::string cur;
+    GetCurrentDir('C', cur);
+    EXPECT_EQ(cur, "C:\\HOME\\ME\\MYPROJ~1");
+    // A search for a long name without wildcards finds that one entry.
+    EXPECT_EQ(Names("C:\\HOME\\ME\\My Project", AttrDirectory),
+              (std::vector<std::string>{"MYPROJ~1"}));
+    EXPECT_EQ(Content("..\\archive.tar.gz"), "a");
+}

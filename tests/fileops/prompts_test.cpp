@@ -10,7 +10,7 @@ class Prompts : public Ops {
 protected:
     void ThreeFiles() {
         drives.drive('C').file("W/A.TXT").file("W/B.TXT").file("W/C.TXT").dir("UTIL").dir("X");
-        drives.drive('D').dir("DATA");
+        drives.drive('D').dir("DATA").dir("My Project").dir("Documents");
         ASSERT_TRUE(drives.apply()) << drives.error();
     }
 };
@@ -98,6 +98,10 @@ TEST_F(Prompts, AskDestinationCompletesAndChecksTheDirectory) {
         {"", ""},
         {"c:\\nothere", ""},
         {"q", ""},
+        // Long names: blanks inside count when the text without them fails.
+        {" d:\\my project ", "D:\\MYPROJ~1"},
+        {"d:\\Documents", "D:\\DOCUME~1"},
+        {"d:\\my pro ject", ""},
     };
     for (const auto& c : cases) {
         Show(1, "C:\\W");
@@ -129,6 +133,8 @@ TEST_F(Prompts, NewDriveDirShowsTheTypedDirectory) {
         {"c:\\x", "C:\\W", "Selected directory already displayed..."},
         {"c:\\nothere", "C:\\W", "Selected drive/directory does not respond..."},
         {"", "C:\\W", nullptr},
+        {"D:\\My Project", "D:\\MYPROJ~1", nullptr},
+        {"d:..\\documents", "D:\\DOCUME~1", nullptr},
     };
     for (const auto& c : cases) {
         Show(2, "C:\\X");

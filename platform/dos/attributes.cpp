@@ -160,7 +160,7 @@ using namespace detail;
 
 int GetAttr(std::string_view path, uint8_t& attr) {
     Target t;
-    if (int rc = LocateNamed(path, t); rc != Ok) return rc;
+    if (int rc = LocateNamed(path, t, true); rc != Ok) return rc;
     if (t.name.empty()) {
         attr = AttrDirectory;
         return Ok;
@@ -174,7 +174,7 @@ int GetAttr(std::string_view path, uint8_t& attr) {
 
 int SetAttr(std::string_view path, uint8_t attr) {
     Target t;
-    if (int rc = LocateNamed(path, t); rc != Ok) return rc;
+    if (int rc = LocateNamed(path, t, true); rc != Ok) return rc;
     if (t.drv().mapping.readOnly) return ErrWriteProtected;
     if (t.name.empty()) return ErrAccessDenied;
     if (!t.exists) return ErrFileNotFound;

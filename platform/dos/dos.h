@@ -283,7 +283,10 @@ int Delete(std::string_view path);
 int Rename(std::string_view from, std::string_view to);
 int GetAttr(std::string_view path, uint8_t& attr);
 int SetAttr(std::string_view path, uint8_t attr);
-// Time stamp by name (open, get/set, close in one call).
+// Time stamp by name (open, get/set, close in one call). A name in another
+// directory under the alias of an entry of the current one means that
+// entry's copy (the file of its host name), as for CreateReplacement: that
+// is the file Backup compares with and Copy stamps.
 int GetStamp(std::string_view path, uint16_t& time, uint16_t& date);
 int SetStamp(std::string_view path, uint16_t time, uint16_t date);
 

@@ -65,8 +65,7 @@ namespace detail {
 // Names of CreateReplacement's temporaries: ".zmtmp-PID-N".
 constexpr std::string_view TempPrefix = ".zmtmp-";
 
-int LocateNamed(std::string_view path, Target& t, bool* retargeted) {
-    if (retargeted) *retargeted = false;
+int LocateNamed(std::string_view path, Target& t, bool onlyExisting) {
     if (int rc = Locate(path, t); rc != Ok) return rc;
     if (t.name.empty()) return Ok;
     DriveState* cur = State(CurrentDrive());
@@ -78,12 +77,13 @@ int LocateNamed(std::string_view path, Target& t, bool* retargeted) {
     const AliasTable* m = MapFor(curHost);
     const std::string* h = m ? m->HostOf(t.name) : nullptr;
     if (!h || *h == t.hostName) return Ok;
-    t.hostName = *h;
     struct stat st;
-    t.exists = lstat(t.host().c_str(), &st) == 0;
+    const bool there = lstat(HostJoin(t.hostDir, *h).c_str(), &st) == 0;
+    if (onlyExisting && !there) return Ok;
+    t.hostName = *h;
+    t.exists = there;
     t.st = st;
     if (!t.exists) t.st = {};
-    if (retargeted) *retargeted = true;
     return Ok;
 }
 
@@ -582,7 +582,8 @@ int Discard(File& file) {
 bool IsSameFile(const File& file, std::string_view path) {
     Target t;
     struct stat a, b;
-    if (!file.isOpen() || LocateNamed(path, t) != Ok || !t.exists || t.name.empty()) return false;
+    if (!file.isOpen() || LocateNamed(path, t, true) != Ok || !t.exists || t.name.empty())
+        return false;
     if (fstat(FA::fd(file), &a) != 0 || stat(t.host().c_str(), &b) != 0) return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -802,6 +803,7 @@ int Rename(std::string_view from, std::string_view to) {
 
 int GetStamp(std::string_view path, uint16_t& time, uint16_t& date) {
     Target t;
+    // A copy's target: the file its source's copy would replace, or none.
     if (int rc = LocateNamed(path, t); rc != Ok) return rc;
     if (!t.exists) return ErrFileNotFound;
     struct stat target;
@@ -813,7 +815,7 @@ int GetStamp(std::string_view path, uint16_t& time, uint16_t& date) {
 
 int SetStamp(std::string_view path, uint16_t time, uint16_t date) {
     Target t;
-    if (int rc = LocateNamed(path, t); rc != Ok) return rc;
+    if (int rc = LocateNamed(path, t, true); rc != Ok) return rc;
     if (t.drv().mapping.readOnly) return ErrWriteProtected;
     if (!t.exists) return ErrFileNotFound;
     if (S_ISLNK(t.st.st_mode)) {

@@ -232,9 +232,10 @@ int FromErrno(int e, int notFound = ErrFileNotFound);
 // another directory than the current one, under the alias of an entry of
 // the current directory, names the file with that entry's host name there
 // (whatever other entry of that directory has the same alias), since that
-// is the entry's copy. Otherwise as Locate. `retargeted` tells whether
-// the host name came from the current directory.
-int LocateNamed(std::string_view path, Target& t, bool* retargeted = nullptr);
+// is the entry's copy. Otherwise as Locate. With `onlyExisting` (a call
+// that looks at a file rather than making one), only a file of that host
+// name that exists there is taken.
+int LocateNamed(std::string_view path, Target& t, bool onlyExisting = false);
 // Temporaries of CreateReplacement: hidden from listings, and removed by
 // the listing once the program that wrote one has gone.
 bool IsReplacementTemp(std::string_view hostName);

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console/keycodes.h"
 #include "platform/counted.h"
 
 namespace archive {
@@ -34,7 +35,10 @@ enum Kind : int {
 };
 
 // Command keys that choose a family (the main loop's key characters).
-constexpr uint8_t KeyCtrlA = 1, KeyCtrlJ = 10, KeyCtrlL = 12, KeyCtrlZ = 26;
+using con::keychar::KeyCtrlA;
+using con::keychar::KeyCtrlJ;
+using con::keychar::KeyCtrlL;
+using con::keychar::KeyCtrlZ;
 
 // The kind for an archive command: the ALTARC code, then the current file's
 // extension (blanks ignored) or the command key, each later rule winning:

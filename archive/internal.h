@@ -29,7 +29,11 @@ bool LhaPresent();
 void LongMessage(std::string_view text);
 // "Selected drive/directory does not respond..." with its tone.
 void NotResponding();
-// Runs a line, reports a non-zero result, sets the mouse up again.
+// Runs an archiver line on a cleared child screen. When the archiver, or a
+// host program it needs, could not be found (the interpreter's exit code
+// 127), its complaint stays on that screen until a key.
+int RunOnChildScreen(std::string_view line);
+// RunOnChildScreen, then a non-zero result reported, the mouse set up again.
 void RunReported(std::string_view line);
 // Writes the lines to the list file in the current directory, refusing a
 // link planted under its name. False when it could not be written.

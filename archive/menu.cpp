@@ -170,7 +170,7 @@ void RunOnCleanScreen(const Command& cmd, std::string_view line, bool extract,
     {
         // The archiver's output (a View listing above all) must stay
         // readable under the key wait.
-        swap::HoldTerminal hold;
+        swap::HoldTerminal hold(swap::ChildScreen::Cleared);
         rc = runCommandLine(line);
         scr::WaitAfterProgram();
     }
@@ -269,7 +269,7 @@ void ZoomScan(Command& cmd) {
         std::string(Prefix(cmd.kind, Op::Scan, LhaPresent())) + cmd.archivePath + " >" + tempName;
     con::Current().SetCursor(2, R() - 2);
     if (cmd.kind == KindLha) scr::SaveScreen();
-    int rc = runCommandLine(line);
+    int rc = RunOnChildScreen(line);
     if (cmd.kind == KindLha) scr::RestoreScreen();
     if (setup.setupMouse) setup.setupMouse();
     if (rc != 0) {
@@ -358,12 +358,16 @@ bool Add(Command& cmd, std::string prefix) {
     std::string full;
     if (panes::ChangeDirectory(archiveDir) && dos::GetCurrentDir(0, full) == dos::Ok) {
         if (full != activePath) {
-            int other = panes::OtherSide();
+            // Drawn as the active side (the list drawing works on that one),
+            // from its first entry: the new archive may be one row more
+            // than the pane showed before.
+            const int16_t side = panes::view.activeSide;
+            const int other = panes::OtherSide();
             panes::pane[size_t(other)].path = full;
-            int16_t side = panes::view.activeSide;
+            panes::view.activeSide = static_cast<int16_t>(other);
             panes::ReadPane(full[0], other);
+            panes::DrawList(1, R() - 4);
             panes::view.activeSide = side;
-            panes::DrawList(panes::pane[size_t(other)].top, panes::pane[size_t(other)].bottom);
         }
     }
     // A new archive beside the tagged files shows up in the active pane.
@@ -389,8 +393,19 @@ void NotResponding() {
     scr::ShowMessage("Selected drive/directory does not respond...");
 }
 
+int RunOnChildScreen(std::string_view line) {
+    // What the shell answers for a program it cannot find; the ZIP
+    // stand-ins answer the same when their host zip or unzip is missing.
+    constexpr int ExitNotFound = 127;
+    swap::HoldTerminal hold(swap::ChildScreen::Cleared);
+    dos::TakeChildExitCode();
+    const int rc = runCommandLine(line);
+    if (rc == 0 && dos::TakeChildExitCode() == ExitNotFound) scr::WaitAfterProgram();
+    return rc;
+}
+
 void RunReported(std::string_view line) {
-    int rc = runCommandLine(line);
+    int rc = RunOnChildScreen(line);
     if (rc != 0) scr::ShowExecError(rc);
     if (setup.setupMouse) setup.setupMouse();
 }

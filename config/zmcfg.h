@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/defaults.h"
+#include "platform/console/keycodes.h"
 
 namespace zmcfg {
 
@@ -111,7 +112,10 @@ inline int CellRow(int foreground) {
 
 // ---- Keys ----------------------------------------------------------------
 
-constexpr uint8_t ScanUp = 0x48, ScanDown = 0x50, ScanLeft = 0x4B, ScanRight = 0x4D;
+using con::scancode::ScanDown;
+using con::scancode::ScanLeft;
+using con::scancode::ScanRight;
+using con::scancode::ScanUp;
 
 // ---- The program ---------------------------------------------------------
 

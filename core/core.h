@@ -167,6 +167,10 @@ bool PackTyped(std::string_view timeText, std::string_view dateText, uint16_t& t
 // A typed name upper-cased, with every character outside the DOS name set
 // removed.
 std::string CleanName(std::string_view text);
+// The 8.3 name DOS gives a cleaned name, as its name parser takes a typed
+// name apart: at most eight characters before the first point, then at most
+// three after it, ending at a further point ("NEW.NAME.TXT" is NEW.NAM).
+std::string DosAcceptedName(std::string_view cleaned);
 // Forgets drive `drive`'s directory-list file and marks an in-memory tree of
 // that drive out of date.
 void InvalidateTree(char drive);

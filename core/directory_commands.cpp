@@ -1,6 +1,7 @@
 // Inline commands on the active pane: make and remove a subdirectory, show a
 // directory or the parent in a pane, attributes, time stamps, the file mask,
 // rename and the volume label.
+#include <algorithm>
 #include <cctype>
 
 #include "core/core.h"
@@ -180,6 +181,16 @@ std::string CleanName(std::string_view text) {
             out += c;
     }
     return out;
+}
+
+std::string DosAcceptedName(std::string_view cleaned) {
+    const size_t dot = cleaned.find('.');
+    std::string name(cleaned.substr(0, std::min(dot, size_t(8))));
+    if (dot == std::string_view::npos) return name;
+    const std::string_view rest = cleaned.substr(dot + 1);
+    const std::string_view ext = rest.substr(0, std::min(rest.find('.'), size_t(3)));
+    if (!ext.empty()) name += "." + std::string(ext);
+    return name;
 }
 
 void InvalidateTree(char drive) {
@@ -383,7 +394,11 @@ void RenameCommand() {
     if (IsParent(e) || !DriveCheck()) return;
     scr::WriteAt(1, R(), Slot(5), std::string(80, ' '));
     const std::string old = EntryFileName(p.cursor);
-    const std::string name = CleanName(scr::PromptLine("New name for " + old + ": ", 12));
+    // The file gets the name DOS makes of what was typed, and the list shows
+    // that name: so the entry names the file it stands for, also when more
+    // than one point was typed.
+    const std::string name =
+        DosAcceptedName(CleanName(scr::PromptLine("New name for " + old + ": ", 12)));
     panes::DrawBottomMenu(1);
     if (name.empty()) return;
     uint8_t existing = 0;

@@ -81,10 +81,12 @@ public:
         if (saved_) scr::ClearScreen();
         scr::ShowCursor();
         if (withStartMode) RestoreStartMode();
-        hold_.emplace();
+        // The terminal shows the child's screen: cleared like the DOS one,
+        // so that nothing of an earlier child is left on it.
+        hold_.emplace(swap::ChildScreen::Cleared);
     }
-    // Text on the child's screen (the given-back terminal).
-    void Say(std::string_view text) { Con().WriteOutside(text); }
+    // Text on the child's screen (the given-back terminal) in a colour.
+    void Say(std::string_view text, uint8_t colour) { Con().WriteOutside(text, colour); }
     // Back to the panes; `wait` first asks for a key under the child's output.
     void ComeBack(bool wait, int delayMs = 0) {
         scr::HideCursor();
@@ -190,10 +192,12 @@ void DosPromptLine() {
     scr::EditResult edit = scr::EditLine("", width, column, R() + 1, "\r\x1A\x1B");
     if (edit.key == 26) {
         // F10 adds the current file once; from then on it does nothing.
+        // Editing goes on where the name ends, so what is typed next adds
+        // to the line instead of replacing it.
         std::string text = edit.text;
         if (!text.empty() && text.back() != ' ') text += ' ';
         text += file;
-        edit = scr::EditLine(text, width, column, R() + 1, "\r\x1B");
+        edit = scr::EditLine(text, width, column, R() + 1, "\r\x1B", scr::EditStart::GoOn);
     }
     scr::editEscaped = false;
     std::string line = LeadingSpacesRemoved(edit.text);
@@ -226,7 +230,8 @@ void DosShell() {
     int rc;
     {
         Frame frame(true);
-        frame.Say(" Type EXIT to return to ZELMAR... \r\n");
+        frame.Say(" Type EXIT to return to ZELMAR... ", Slot(9));
+        Con().WriteOutside("\r\n");
         rc = RunSwappedOrPlain("");
         frame.ComeBack(false);
     }

@@ -22,61 +22,8 @@ using panes::pane;
 using panes::view;
 
 // Keys of the pair (characters) and scan codes the loop knows by name.
-enum : uint8_t {
-    KeyCtrlA = 1,
-    KeyCtrlB = 2,
-    KeyCtrlD = 4,
-    KeyCtrlE = 5,
-    KeyTab = 9,
-    KeyCtrlJ = 10,
-    KeyCtrlL = 12,
-    KeyEnter = 13,
-    KeyShiftTab = 15,
-    KeyCtrlP = 16,
-    KeyCtrlQ = 17,
-    KeyCtrlR = 18,
-    KeyCtrlS = 19,
-    KeyCtrlX = 24,
-    KeyCtrlZ = 26,
-    KeyEsc = 27,
-};
-enum : uint8_t {
-    ScanShiftTab = 15,
-    ScanAltR = 19,
-    ScanAltT = 20,
-    ScanAltI = 23,
-    ScanAltS = 31,
-    ScanAltX = 45,
-    ScanAltC = 46,
-    ScanF1 = 59,
-    ScanF2 = 60,
-    ScanF3 = 61,
-    ScanF4 = 62,
-    ScanF5 = 63,
-    ScanF6 = 64,
-    ScanF7 = 65,
-    ScanF8 = 66,
-    ScanF9 = 67,
-    ScanF10 = 68,
-    ScanHome = 71,
-    ScanUp = 72,
-    ScanPgUp = 73,
-    ScanLeft = 75,
-    ScanRight = 77,
-    ScanEnd = 79,
-    ScanDown = 80,
-    ScanPgDn = 81,
-    ScanShiftF1 = 84,
-    ScanShiftF6 = 89,
-    ScanShiftF7 = 90,
-    ScanShiftF8 = 91,
-    ScanShiftF9 = 92,
-    ScanShiftF10 = 93,
-    ScanAltF3 = 106,
-    ScanAltF4 = 107,
-    ScanCtrlEnd = 117,
-    ScanCtrlHome = 119,
-};
+using namespace con::keychar;
+using namespace con::scancode;
 
 constexpr int ItemExec = 7;
 constexpr int ItemQuit = 11;
@@ -564,17 +511,19 @@ void HoverSwitch(int x, int y) {
     Con().ShowPointer();
 }
 
+// A press on the scroll bars and the two arrow rows acts at once (a drag or
+// a held repeat); elsewhere a click is taken on release.
+bool PressActsAtOnce(int x, int y) {
+    return y == R() - 1 || y == 2 || (y >= 3 && y <= R() - 2 && (x == 40 || x == 80));
+}
+
 Input WaitForInput() {
     con::Console& con = Con();
     for (;;) {
         if (scr::mouseActive) {
-            const int x = con.PointerColumn(), y = con.PointerRow();
-            // A press on the scroll bars and the two arrow rows acts at once
-            // (a drag or a held repeat); elsewhere a click is taken on release.
-            const bool atOnce =
-                y == R() - 1 || y == 2 || (y >= 3 && y <= R() - 2 && (x == 40 || x == 80));
-            con.SetClickOnRelease(!atOnce);
-            HoverSwitch(x, y);
+            con.SetClickOnRelease(true);
+            con.SetPressAtOnce(PressActsAtOnce);
+            HoverSwitch(con.PointerColumn(), con.PointerRow());
         }
         if (con.WaitInput(-1)) break;
     }

@@ -29,8 +29,8 @@ uint32_t RecordStack::push(uint32_t parent, std::string_view name, uint8_t attr,
 
 Record RecordStack::at(uint32_t index) const {
     const Item& i = items_[index];
-    return {{}, i.attr, i.parent, names_.substr(i.nameOffset + i.nameLength, i.hostLength), i.id,
-            i.isDir};
+    return {{},   i.attr, i.parent, names_.substr(i.nameOffset + i.nameLength, i.hostLength),
+            i.id, i.isDir};
 }
 
 std::string RecordStack::pathOf(uint32_t index) const {

@@ -83,7 +83,7 @@ void DeleteDirectory(Run& run, const std::string& fullPath) {
     scr::ClearScreen();
     {
         // The utility's report must stay readable under the key wait.
-        swap::HoldTerminal hold;
+        swap::HoldTerminal hold(swap::ChildScreen::Cleared);
         runCommandLine("ZMDELDIR " + fullPath);
         scr::WaitAfterProgram();
     }

@@ -16,13 +16,6 @@ struct Search {
     long found = 0;
 };
 
-struct Entry {
-    std::string name;
-    uint8_t attr;
-    uint16_t time, date;
-    int32_t size;
-};
-
 bool IsPlainPattern(const std::string& pattern) {
     std::string probe = pattern;
     for (char& c : probe)
@@ -33,16 +26,14 @@ bool IsPlainPattern(const std::string& pattern) {
 // Searches directory d (ending in a backslash): its subdirectories first,
 // depth first, then its own matches. False when the user pressed Esc.
 // One search of the directory serves both steps: the directories and the
-// matching entries come in the order two searches would give them.
+// matching entries come in the order two searches would give them, and
+// only they are looked at on the host.
 bool SearchDir(const std::string& d, Search& s) {
     const uint8_t everything = dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem |
                                dos::AttrVolume | dos::AttrDirectory;
-    std::vector<Entry> entries;
-    dos::SearchRec rec;
-    for (int rc = dos::FindFirst(d + "*.*", everything, rec); rc == dos::Ok;
-         rc = dos::FindNext(rec))
-        entries.push_back({rec.name, rec.attr, rec.time, rec.date, rec.size});
-    for (const Entry& e : entries) {
+    std::vector<dos::WalkRec> entries;
+    dos::FindForWalk(d + (s.plainPattern ? s.pattern : std::string("*.*")), everything, entries);
+    for (const dos::WalkRec& e : entries) {
         if (dos::ConsoleKeyReady() && dos::ConsoleReadKey() == Esc) return false;
         // Only a plain directory is entered: a symbolic link to one shows the
         // system bit, a hidden directory the hidden bit.
@@ -55,11 +46,11 @@ bool SearchDir(const std::string& d, Search& s) {
         dos::ConsoleWrite(FoundLine(name, size, date, time, shown));
     };
     if (s.plainPattern) {
-        for (const Entry& e : entries)
-            if (e.attr != dos::AttrDirectory && dos::WildcardMatch(s.pattern, e.name))
-                list(e.name, e.size, e.date, e.time);
+        for (const dos::WalkRec& e : entries)
+            if (e.matches && e.attr != dos::AttrDirectory) list(e.name, e.size, e.date, e.time);
         return true;
     }
+    dos::SearchRec rec;
     for (int rc = dos::FindFirst(d + s.pattern, everything, rec); rc == dos::Ok;
          rc = dos::FindNext(rec)) {
         if (rec.attr != dos::AttrDirectory) list(rec.name, rec.size, rec.date, rec.time);

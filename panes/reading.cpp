@@ -16,6 +16,14 @@ std::string LabelOf(char drive) {
     return label;
 }
 
+// A pattern of 8.3 form whose wildcards stand in for name characters.
+bool PlainPattern(std::string_view pattern) {
+    std::string probe(pattern);
+    for (char& c : probe)
+        if (c == '?' || c == '*') c = 'X';
+    return dos::ValidShortName(probe);
+}
+
 } // namespace
 
 bool ChangeDirectory(std::string_view path) {
@@ -56,10 +64,20 @@ void ReadPane(char drive, int side) {
     p.label = LabelOf(drive);
 
     const std::string prefix = std::string(1, drive) + ":";
+    std::string_view mask = view.fileMask.empty() ? std::string_view("*.*") : view.fileMask.view();
+    // One search serves both passes when the mask is a plain 8.3 pattern:
+    // it is then matched here exactly as DOS would match it, and a big
+    // directory is looked at once. The files wait until the directories
+    // are in.
+    const bool onePass = PlainPattern(mask);
+    std::vector<dos::SearchRec> files;
     dos::SearchRec rec;
     for (int rc = dos::FindFirst(prefix + "*.*", 0x17, rec); rc == dos::Ok;
          rc = dos::FindNext(rec)) {
-        if (rec.attr & dos::AttrDirectory) AddEntry(side, rec);
+        if (rec.attr & dos::AttrDirectory)
+            AddEntry(side, rec);
+        else if (onePass && dos::WildcardMatch(mask, rec.name))
+            files.push_back({rec.name, rec.attr, rec.time, rec.date, rec.size, nullptr});
     }
 
     // Even unsorted, the directories are shown in name order.
@@ -72,11 +90,17 @@ void ReadPane(char drive, int side) {
 
     // 64 bits: a directory of large files would wrap a 32-bit byte total.
     int64_t bytes = 0;
-    std::string_view mask = view.fileMask.empty() ? std::string_view("*.*") : view.fileMask.view();
-    for (int rc = dos::FindFirst(prefix + std::string(mask), 0x07, rec); rc == dos::Ok;
-         rc = dos::FindNext(rec)) {
-        if (p.count < MaxShown) AddEntry(side, rec);
-        bytes += rec.size;
+    auto addFile = [&](const dos::SearchRec& f) {
+        if (p.count < MaxShown) AddEntry(side, f);
+        bytes += f.size;
+    };
+    if (onePass) {
+        for (const dos::SearchRec& f : files)
+            addFile(f);
+    } else {
+        for (int rc = dos::FindFirst(prefix + std::string(mask), 0x07, rec); rc == dos::Ok;
+             rc = dos::FindNext(rec))
+            addFile(rec);
     }
     p.totalK = static_cast<int32_t>(bytes / 1000);
 

@@ -148,6 +148,8 @@ bool KeyPressed() {
 
 namespace {
 
+using namespace con::scancode;
+
 bool IsButton(uint16_t k) {
     return k == con::MouseLeft || k == con::MouseRight || k == con::MouseCentre;
 }
@@ -155,15 +157,15 @@ bool IsButton(uint16_t k) {
 // Codes the extended keys become for a caller's terminator set.
 int TerminatorCode(uint8_t scan) {
     switch (scan) {
-    case 0x3B:
-        return 17; // F1
-    case 0x48:
-        return 5; // Up
-    case 0x50:
-        return 24; // Down
-    case 0x44:
-        return 26; // F10
-    case 0x1B:
+    case ScanF1:
+        return 17;
+    case ScanUp:
+        return 5;
+    case ScanDown:
+        return 24;
+    case ScanF10:
+        return 26;
+    case 0x1B: // the extended key with scan code 0x1B (Alt-[)
         return 27;
     default:
         return 0;
@@ -180,15 +182,18 @@ void DrawField(const std::string& text, int maxLength, int column, int row, char
 } // namespace
 
 EditResult EditLine(std::string_view text, int maxLength, int column, int row,
-                    std::string_view terminators) {
+                    std::string_view terminators, EditStart start) {
     if (maxLength < 0) maxLength = 0;
     EditResult result;
     std::string t(text.substr(0, std::min(text.size(), size_t(maxLength))));
     ShowCursor();
     DrawField(t, maxLength, column, row, '_');
-    int pos = 0;
-    bool firstKey = true;
+    const bool goOn = start == EditStart::GoOn;
+    int pos = goOn ? int(t.size()) : 0;
+    bool firstKey = !goOn;
     auto ends = [&](int code) { return terminators.find(char(code)) != std::string_view::npos; };
+    // Text pasted into the field is typed text here, and only here.
+    con::Console::PasteAccepted pasteIsText(Con());
     for (;;) {
         Con().SetCursor(column + pos, row);
         uint16_t k = ReadKeyWord();
@@ -223,22 +228,22 @@ EditResult EditLine(std::string_view text, int maxLength, int column, int row,
             if (pos > 0) t.erase(size_t(--pos), 1);
         } else if (ch == 0) {
             switch (scan) {
-            case 0x53:
+            case ScanDel:
                 if (pos < int(t.size())) t.erase(size_t(pos), 1);
                 break;
-            case 0x4B:
+            case ScanLeft:
                 if (pos > 0) --pos;
                 break;
-            case 0x4D:
+            case ScanRight:
                 if (pos < int(t.size())) ++pos;
                 break;
-            case 0x47:
+            case ScanHome:
                 pos = 0;
                 break;
-            case 0x4F:
+            case ScanEnd:
                 pos = int(t.size());
                 break;
-            case 0x3E:
+            case ScanF4:
                 t.clear();
                 pos = 0;
                 break;

@@ -74,9 +74,13 @@ struct EditResult {
     std::string text;
     int key = 13;
 };
+// How an edit begins: a new field (the cursor on its first place, and a
+// first printable key replaces the offered text) or one that goes on after
+// the caller added to it (the cursor after the text, every key edits it).
+enum class EditStart { Fresh, GoOn };
 // `terminators` holds the key codes that end the edit (13, 17, 5, 24, 26, 27).
 EditResult EditLine(std::string_view text, int maxLength, int column, int row,
-                    std::string_view terminators = "\r");
+                    std::string_view terminators = "\r", EditStart start = EditStart::Fresh);
 std::string PromptLine(std::string_view prompt, int maxLength);
 bool AskYesNo(bool defaultYes);
 void WaitAfterProgram();

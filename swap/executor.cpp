@@ -42,8 +42,10 @@ int holds = 0;
 bool hookSuspended = false;
 } // namespace
 
-HoldTerminal::HoldTerminal() {
-    if (holds++ == 0) con::Current().Suspend();
+HoldTerminal::HoldTerminal(ChildScreen screen) {
+    if (holds++ != 0) return;
+    con::Current().Suspend();
+    if (screen == ChildScreen::Cleared) con::Current().ClearOutside();
 }
 
 HoldTerminal::~HoldTerminal() {

@@ -112,11 +112,18 @@ extern dos::RunOptions childOptions;
 // calls here make sure of it.
 void InstallChildHooks();
 
+// What a child finds on the given-back terminal.
+enum class ChildScreen {
+    AsItIs,  // whatever the terminal showed last
+    Cleared, // a clear screen with the cursor home, as the DOS frame leaves it
+};
+
 // While one of these exists, the terminal stays given back across children
 // (a frame that waits for a key after its child, on the child's output).
 class HoldTerminal {
 public:
-    HoldTerminal();
+    // `screen` applies when this hold is the one that gives the terminal back.
+    explicit HoldTerminal(ChildScreen screen = ChildScreen::AsItIs);
     ~HoldTerminal();
     HoldTerminal(const HoldTerminal&) = delete;
     HoldTerminal& operator=(const HoldTerminal&) = delete;

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,7 +21,18 @@ extern char** environ;
 
 namespace standin {
 
+namespace {
+
+// The stand-in's name in its messages.
+const char* self = "PKZIP";
+
+} // namespace
+
 bool StartDos(const char* program) {
+    self = program;
+    // A parent that ignores SIGCHLD hands that on; children of ours would
+    // then be reaped by the system and never waited for.
+    signal(SIGCHLD, SIG_DFL);
     std::string error;
     if (!dos::Initialise(error)) {
         std::fprintf(stderr, "%s: %s\n", program, error.c_str());
@@ -29,9 +43,16 @@ bool StartDos(const char* program) {
 
 namespace {
 
-int Wait(pid_t pid) {
+// Waits for a child; a wait that fails for another reason than a signal
+// ends with a message instead of trying for ever.
+int Wait(pid_t pid, const std::string& program) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    for (;;) {
+        if (waitpid(pid, &status, 0) == pid) break;
+        if (errno == EINTR) continue;
+        std::fprintf(stderr, "%s: lost track of %s: %s\n", self, program.c_str(),
+                     std::strerror(errno));
+        return ExitFailed;
     }
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
@@ -45,20 +66,32 @@ std::vector<char*> Argv(const std::vector<std::string>& argv) {
     return v;
 }
 
+// Says plainly which host program could not be started; the exit code.
+int CannotRun(const std::string& program, int error) {
+    if (error == ENOENT) {
+        std::fprintf(stderr, "%s: the program %s is missing (not found on the PATH)\n", self,
+                     program.c_str());
+        return ExitNotFound;
+    }
+    std::fprintf(stderr, "%s: cannot run %s: %s\n", self, program.c_str(), std::strerror(error));
+    return ExitFailed;
+}
+
 } // namespace
 
 int RunHost(const std::vector<std::string>& argv) {
     std::fflush(stdout);
     pid_t pid;
     std::vector<char*> v = Argv(argv);
-    if (posix_spawnp(&pid, v[0], nullptr, nullptr, v.data(), environ) != 0) return 127;
-    return Wait(pid);
+    if (int rc = posix_spawnp(&pid, v[0], nullptr, nullptr, v.data(), environ); rc != 0)
+        return CannotRun(argv[0], rc);
+    return Wait(pid, argv[0]);
 }
 
 int CaptureHost(const std::vector<std::string>& argv, std::string& output) {
     std::fflush(stdout);
     int p[2];
-    if (pipe(p) != 0) return 127;
+    if (pipe(p) != 0) return CannotRun(argv[0], errno);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, p[1], 1);
@@ -71,15 +104,27 @@ int CaptureHost(const std::vector<std::string>& argv, std::string& output) {
     close(p[1]);
     if (rc != 0) {
         close(p[0]);
-        return 127;
+        return CannotRun(argv[0], rc);
     }
     char buf[4096];
-    ssize_t n;
-    while ((n = read(p[0], buf, sizeof buf)) != 0) {
-        if (n > 0) output.append(buf, size_t(n));
+    bool readFailed = false;
+    for (;;) {
+        ssize_t n = read(p[0], buf, sizeof buf);
+        if (n > 0) {
+            output.append(buf, size_t(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            std::fprintf(stderr, "%s: cannot read what %s printed: %s\n", self, argv[0].c_str(),
+                         std::strerror(errno));
+            readFailed = true;
+            break;
+        }
     }
+    // Closed first: a child still writing gets a broken pipe and ends.
     close(p[0]);
-    return Wait(pid);
+    int status = Wait(pid, argv[0]);
+    return readFailed ? ExitFailed : status;
 }
 
 bool HostOf(std::string_view dosPath, std::string& host) {
@@ -115,6 +160,18 @@ bool ZipFile(std::string_view word, std::string& host) {
     std::string last = cut == std::string::npos ? name : name.substr(cut + 1);
     if (last.find('.') == std::string::npos) name += ".ZIP";
     return HostOf(name, host);
+}
+
+bool IsEmptyZip(const std::string& host) {
+    // Nothing but the end-of-central-directory record (and its comment),
+    // counting no entries.
+    std::ifstream in(host, std::ios::binary);
+    std::string bytes(65557, '\0');
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(in.gcount()));
+    auto u16 = [&](size_t at) { return unsigned(uint8_t(bytes[at])) | unsigned(uint8_t(bytes[at + 1])) << 8; };
+    return bytes.size() >= 22 && bytes.compare(0, 4, "PK\x05\x06") == 0 && u16(8) == 0 &&
+           u16(10) == 0 && 22 + u16(20) == bytes.size();
 }
 
 bool IsOption(std::string_view w) {
@@ -174,12 +231,17 @@ bool ParseMember(const std::string& line, Member& m) {
 } // namespace
 
 int PrintListing(const std::string& hostZip, std::string_view dosName) {
+    // unzip calls an archive without members a failure; it is a listing of
+    // no files.
     std::string out;
-    int rc = CaptureHost({"unzip", "-v", hostZip}, out);
-    if (rc != 0) {
-        std::printf("PKZIP: %s is not a ZIP file or cannot be read\n",
-                    std::string(dosName).c_str());
-        return rc;
+    if (!IsEmptyZip(hostZip)) {
+        int rc = CaptureHost({"unzip", "-v", hostZip}, out);
+        if (rc == ExitNotFound || rc == ExitFailed) return rc;
+        if (rc != 0) {
+            std::printf("PKZIP: %s is not a ZIP file or cannot be read\n",
+                        std::string(dosName).c_str());
+            return rc;
+        }
     }
     std::printf("Searching ZIP: %s\n\n", std::string(dosName).c_str());
     std::printf(" Length  Method Ratio    Size   Date     Time     CRC-32  Attr    Name\n");

@@ -14,12 +14,19 @@
 
 namespace standin {
 
+// Exit codes of a stand-in that could not do its work through the host
+// program: the program is missing (the shell's own code for a program it
+// cannot find), or it could not be started, waited for or read.
+constexpr int ExitNotFound = 127;
+constexpr int ExitFailed = 126;
+
 // Maps the drives as the suite does; false (and a message on standard
 // error) when the drive map is bad.
 bool StartDos(const char* program);
 
 // Runs a host program found on PATH with these arguments (argv[0] included)
-// and waits; its exit status, 127 when it could not start.
+// and waits; its exit status, or ExitNotFound or ExitFailed after a message
+// on standard error.
 int RunHost(const std::vector<std::string>& argv);
 // The same with its standard output captured.
 int CaptureHost(const std::vector<std::string>& argv, std::string& output);
@@ -32,6 +39,9 @@ bool IsFile(const std::string& host);
 
 // The lines of a list file named by a DOS path (CR and blank lines dropped).
 bool ReadList(std::string_view dosPath, std::vector<std::string>& lines);
+
+// True when the host file is a valid ZIP archive without members.
+bool IsEmptyZip(const std::string& host);
 
 // The archive's host name; a name without extension gets ".ZIP".
 bool ZipFile(std::string_view word, std::string& host);

@@ -18,6 +18,9 @@ constexpr int QuickPollsBeforeWaiting = 50;
 constexpr int QuickPollGapMs = 2;
 constexpr int IdlePollWaitMs = 10;
 
+// The programs' own error beep.
+constexpr int PasteBeepHz = 1200, PasteBeepMs = 60;
+
 } // namespace
 
 Console::Console() {
@@ -115,11 +118,13 @@ void Console::SetCursorShape(uint8_t start, uint8_t end) {
 // ---- Input -------------------------------------------------------------------
 
 bool Console::KeyPressed() {
+    DropUnwantedPaste();
     if (!keys_.empty()) return true;
     Flush();
     uint64_t now = Millis();
     quickEmptyPolls_ = now - lastEmptyPoll_ <= QuickPollGapMs ? quickEmptyPolls_ + 1 : 0;
     Poll(quickEmptyPolls_ >= QuickPollsBeforeWaiting ? IdlePollWaitMs : 0);
+    DropUnwantedPaste();
     if (!keys_.empty()) {
         quickEmptyPolls_ = 0;
         return true;
@@ -129,20 +134,24 @@ bool Console::KeyPressed() {
 }
 
 uint16_t Console::ReadKey() {
-    while (keys_.empty()) {
+    for (;;) {
+        DropUnwantedPaste();
+        if (!keys_.empty()) break;
         Flush();
         Poll(-1);
     }
-    uint16_t k = keys_.front();
+    uint16_t k = keys_.front().key;
     keys_.pop_front();
     return k;
 }
 
 bool Console::WaitInput(int timeoutMs) {
+    DropUnwantedPaste();
     if (!keys_.empty()) return true;
     Flush();
     pointerMoved_ = false;
     Poll(timeoutMs);
+    DropUnwantedPaste();
     return !keys_.empty();
 }
 
@@ -156,9 +165,21 @@ void Console::DrainKeys() {
     } while (full);
 }
 
-void Console::PushKey(uint16_t key) {
+void Console::PushKey(uint16_t key, bool pasted) {
     // The BIOS buffer holds 15 keys.
-    if (!KeyBufferFull()) keys_.push_back(key);
+    if (!KeyBufferFull()) keys_.push_back({key, pasted});
+}
+
+void Console::DropUnwantedPaste() {
+    while (!keys_.empty() && keys_.front().pasted) {
+        uint8_t ch = uint8_t(keys_.front().key & 0xFF);
+        if (pasteAccepted_ > 0 && ch >= 0x20 && ch != 0x7F) return;
+        keys_.pop_front();
+        if (!pasteBeeped_) {
+            pasteBeeped_ = true;
+            Tone(PasteBeepHz, PasteBeepMs);
+        }
+    }
 }
 
 bool Console::KeyBufferFull() const {
@@ -179,6 +200,7 @@ bool Console::MouseReset() {
     screenMask_ = 0x77FF;
     cursorMask_ = 0x7700;
     clickOnRelease_ = false;
+    pressAtOnce_ = nullptr;
     buttonsDown_ = pendingClicks_ = 0;
     MouseModeChanged();
     return true;
@@ -210,6 +232,12 @@ void Console::SetPointerMasks(uint16_t screenMask, uint16_t cursorMask) {
 
 void Console::FeedMouse(const MouseReport& m) {
     if (!mouseInstalled_) return;
+    // Only the screen the program draws is live: a report beyond it (the
+    // blank part of a larger window, or past its edge) is no input. A
+    // release there still lets the buttons go, as at the edge, so that a
+    // drag ends; a click waiting for that release is dropped with it.
+    bool inside = m.column >= 1 && m.column <= Columns && m.row >= 1 && m.row <= rows_;
+    if (!inside && m.action != MouseAction::Release) return;
     int col = std::clamp(m.column, 1, Columns), row = std::clamp(m.row, 1, rows_);
     if (col != pointerCol_ || row != pointerRow_) pointerMoved_ = true;
     pointerCol_ = col;
@@ -217,9 +245,14 @@ void Console::FeedMouse(const MouseReport& m) {
     switch (m.action) {
     case MouseAction::Motion:
         break;
+    case MouseAction::WheelUp:
+    case MouseAction::WheelDown:
+        // The wheel scrolls a list as the arrow keys would.
+        PushKey(m.action == MouseAction::WheelUp ? KeyUp : KeyDown);
+        break;
     case MouseAction::Press:
         buttonsDown_ |= m.button;
-        if (clickOnRelease_)
+        if (clickOnRelease_ && !(pressAtOnce_ && pressAtOnce_(col, row)))
             pendingClicks_ |= m.button;
         else
             PushKey(ButtonKey(m.button));
@@ -228,7 +261,7 @@ void Console::FeedMouse(const MouseReport& m) {
         uint8_t released = m.button ? m.button : buttonsDown_ | pendingClicks_;
         buttonsDown_ &= uint8_t(~released);
         for (uint8_t bit : {uint8_t(1), uint8_t(2), uint8_t(4)})
-            if (pendingClicks_ & released & bit) PushKey(ButtonKey(bit));
+            if (inside && (pendingClicks_ & released & bit)) PushKey(ButtonKey(bit));
         pendingClicks_ &= uint8_t(~released);
         break;
     }

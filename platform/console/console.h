@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console/keycodes.h"
+
 namespace con {
 
 constexpr int Columns = 80;
@@ -38,52 +40,6 @@ struct Cell {
 };
 
 using Cells = std::array<Cell, Columns * MaxRows>;
-
-// ---- Key words -----------------------------------------------------------
-// A key is a BIOS pair: character in the low byte, scan code in the high
-// byte (character 0 for an extended key). Mouse buttons come as key words
-// with a zero low byte.
-
-constexpr uint16_t KeyEnter = 0x1C0D;
-constexpr uint16_t KeyCtrlEnter = 0x1C0A;
-constexpr uint16_t KeyCtrlJ = 0x240A;
-constexpr uint16_t KeyEsc = 0x011B;
-constexpr uint16_t KeyTab = 0x0F09;
-constexpr uint16_t KeyShiftTab = 0x0F00;
-constexpr uint16_t KeyBackspace = 0x0E08;
-constexpr uint16_t KeyUp = 0x4800;
-constexpr uint16_t KeyDown = 0x5000;
-constexpr uint16_t KeyLeft = 0x4B00;
-constexpr uint16_t KeyRight = 0x4D00;
-constexpr uint16_t KeyHome = 0x4700;
-constexpr uint16_t KeyEnd = 0x4F00;
-constexpr uint16_t KeyPgUp = 0x4900;
-constexpr uint16_t KeyPgDn = 0x5100;
-constexpr uint16_t KeyIns = 0x5200;
-constexpr uint16_t KeyDel = 0x5300;
-constexpr uint16_t KeyCtrlHome = 0x7700;
-constexpr uint16_t KeyCtrlEnd = 0x7500;
-constexpr uint16_t KeyCtrlPgUp = 0x8400;
-constexpr uint16_t KeyCtrlPgDn = 0x7600;
-constexpr uint16_t KeyCtrlLeft = 0x7300;
-constexpr uint16_t KeyCtrlRight = 0x7400;
-// F1..F10 (n = 1..10) alone and with Shift, Ctrl and Alt.
-constexpr uint16_t KeyF(int n) {
-    return uint16_t((0x3A + n) << 8);
-}
-constexpr uint16_t KeyShiftF(int n) {
-    return uint16_t((0x53 + n) << 8);
-}
-constexpr uint16_t KeyCtrlF(int n) {
-    return uint16_t((0x5D + n) << 8);
-}
-constexpr uint16_t KeyAltF(int n) {
-    return uint16_t((0x67 + n) << 8);
-}
-
-constexpr uint16_t MouseLeft = 0xEF00;
-constexpr uint16_t MouseRight = 0xEE00;
-constexpr uint16_t MouseCentre = 0xEC00;
 
 // Scan code of a letter key ('A'..'Z', either case); 0 for other characters.
 uint8_t LetterScan(char letter);
@@ -106,7 +62,41 @@ std::string Cp437Text(std::string_view text);
 
 // ---- Input decoding (pure) -----------------------------------------------
 
-enum class MouseAction : uint8_t { Press, Release, Motion };
+// Which terminal sends the bytes. A few sequences mean different keys on
+// different terminals; where the family is not known for certain, those
+// sequences act on nothing rather than on a guess.
+enum class TermFamily : uint8_t {
+    Unknown,
+    Xterm,      // xterm, VTE, kitty, foot, Alacritty, tmux, screen: CSI 23~/24~ are F11/F12
+    Rxvt,       // rxvt and urxvt: CSI 23~..34~ are Shift-F1..F10
+    Linux,      // the Linux console, kernel keymap: CSI 23~..34~ are Shift-F1..F10
+    LinuxKbd,   // the Linux console, kbd's keymap: CSI 25~..34~ are Shift-F1..F8
+    LinuxOther, // TERM=linux with a keymap that cannot be read (over ssh, changed)
+};
+
+// How the decoder reads ambiguous sequences: the terminal family, and
+// whether mouse reporting is on (only then is the old X10 report `CSI M`
+// followed by three bytes a mouse report; otherwise it is the Linux
+// console's Macro key, or nothing).
+struct InputDialect {
+    TermFamily family = TermFamily::Unknown;
+    bool mouseOn = false;
+};
+
+// What the Linux console's keymap gives Shift-F1..F10.
+enum class LinuxKeymap : uint8_t {
+    NotAConsole, // the keymap cannot be read: not a Linux virtual console
+    Kernel,      // Shift-Fn sends the string of F(n+10): CSI 23~..34~
+    Kbd,         // Shift-Fn sends the string of F(n+12): CSI 25~..34~
+    Other,       // anything else
+};
+
+// The family from TERM, the kind number of the terminal's secondary device
+// attributes answer (CSI > kind ; version ; x c; -1 when it gave none) and
+// the console keymap.
+TermFamily FamilyOf(std::string_view term, int da2Kind, LinuxKeymap keymap);
+
+enum class MouseAction : uint8_t { Press, Release, Motion, WheelUp, WheelDown };
 
 struct MouseReport {
     MouseAction action = MouseAction::Motion;
@@ -116,10 +106,12 @@ struct MouseReport {
 };
 
 enum class Decoded : uint8_t {
-    Key,      // `key` holds a BIOS pair
-    Mouse,    // `mouse` holds a report
-    NeedMore, // the bytes so far begin a sequence: wait for more (or the timeout)
-    Dropped,  // `used` bytes were an unknown or broken sequence: ignore them
+    Key,        // `key` holds a BIOS pair
+    Mouse,      // `mouse` holds a report
+    NeedMore,   // the bytes so far begin a sequence: wait for more (or the timeout)
+    Dropped,    // `used` bytes were an unknown or broken sequence: ignore them
+    PasteStart, // bracketed paste: what follows was pasted, not typed
+    PasteEnd,
 };
 
 struct DecodeResult {
@@ -134,7 +126,7 @@ struct DecodeResult {
 // has passed): a lone Esc is then the Esc key, an unfinished sequence is
 // dropped whole. Never returns NeedMore when `final` is set and `bytes` is
 // not empty.
-DecodeResult DecodeInput(std::string_view bytes, bool final);
+DecodeResult DecodeInput(std::string_view bytes, bool final, const InputDialect& dialect = {});
 
 // How long a lone Esc (or any unfinished sequence) waits for the bytes that
 // may follow it.
@@ -145,17 +137,20 @@ constexpr int EscTimeoutMs = 25;
 class KeyReader {
 public:
     void Feed(std::string_view bytes, uint64_t nowMs);
-    // The next event, or nullopt-like Decoded::NeedMore when nothing is
-    // complete yet (Dropped sequences are skipped inside).
+    // The next event, or Decoded::NeedMore when nothing is complete yet
+    // (Dropped sequences are skipped inside).
     DecodeResult Next(uint64_t nowMs);
     // Milliseconds until an unfinished sequence times out; -1 when none.
     int MsUntilTimeout(uint64_t nowMs) const;
     bool Empty() const { return buffer_.empty(); }
     void Clear() { buffer_.clear(); }
+    void SetDialect(const InputDialect& dialect) { dialect_ = dialect; }
+    const InputDialect& Dialect() const { return dialect_; }
 
 private:
     std::string buffer_;
     uint64_t lastByteMs_ = 0;
+    InputDialect dialect_;
 };
 
 // ---- Rendering (pure) ----------------------------------------------------
@@ -184,6 +179,8 @@ public:
     // Cells of `row` from column `from` to `to` may have changed.
     void Damage(int row, int from, int to);
     void DamageAll();
+    // A whole SGR sequence (from the defaults) for one attribute byte.
+    static std::string Sgr(uint8_t attr, uint8_t videoMode, ColourDepth depth);
     // The bytes that make the terminal show `cells` (rows x 80) and the
     // cursor. Empty when nothing changed.
     std::string Frame(const Cells& cells, int rows, const CursorState& cursor, uint8_t videoMode,
@@ -261,6 +258,21 @@ public:
     // Forgets keys typed ahead.
     void DrainKeys();
 
+    // Pasted text (a bracketed paste) is data, never commands: while a
+    // PasteAccepted lives (a line editor), its characters come through
+    // ReadKey as typed text; its other keys, and everything pasted while
+    // none lives, are dropped with one beep a paste.
+    class PasteAccepted {
+    public:
+        explicit PasteAccepted(Console& console) : console_(console) { ++console_.pasteAccepted_; }
+        ~PasteAccepted() { --console_.pasteAccepted_; }
+        PasteAccepted(const PasteAccepted&) = delete;
+        PasteAccepted& operator=(const PasteAccepted&) = delete;
+
+    private:
+        Console& console_;
+    };
+
     // -- Mouse driver ------------------------------------------------------------
     // Resets the driver: pointer hidden (show count -1), in the middle of the
     // screen, default masks, clicks reported on press. False when there is
@@ -281,6 +293,13 @@ public:
     // Report a button as a key only once it is released (true) or at once
     // on the press (false).
     void SetClickOnRelease(bool onRelease) { clickOnRelease_ = onRelease; }
+    // With clicks on release, a press on a cell where `rule` answers true is
+    // still reported at once (the program follows a drag from there). Asked
+    // with the press's own cell: on a terminal without hover reports the
+    // pointer's last known place says nothing about where a press lands.
+    void SetPressAtOnce(std::function<bool(int column, int row)> rule) {
+        pressAtOnce_ = std::move(rule);
+    }
     // Buttons held down now (1 left, 2 right, 4 centre).
     uint8_t ButtonsDown() const { return buttonsDown_; }
 
@@ -301,6 +320,12 @@ public:
     // Writes text on the given-back terminal, as DOS output would appear
     // (used while suspended; code page 437).
     virtual void WriteOutside(std::string_view text) = 0;
+    // The same in the colour of an attribute byte; the terminal's own
+    // colours follow it again.
+    virtual void WriteOutside(std::string_view text, uint8_t attr) = 0;
+    // Clears the given-back terminal in its own colours and homes its
+    // cursor: what the DOS screen clear before a child is on the terminal.
+    virtual void ClearOutside() = 0;
 
 protected:
     Console();
@@ -314,7 +339,10 @@ protected:
     // The mouse driver was reset or switched off.
     virtual void MouseModeChanged() {}
 
-    void PushKey(uint16_t key);
+    // `pasted`: the key came inside a bracketed paste.
+    void PushKey(uint16_t key, bool pasted = false);
+    // A bracketed paste starts: the next pasted key dropped beeps again.
+    void PasteBegins() { pasteBeeped_ = false; }
     // The BIOS buffer is full: a device leaves further input unread for now.
     bool KeyBufferFull() const;
     void FeedMouse(const MouseReport& report);
@@ -334,13 +362,22 @@ private:
     CursorState cursor_;
     std::array<int, MaxRows> damageFrom_{}, damageTo_{};
 
-    std::deque<uint16_t> keys_;
+    struct QueuedKey {
+        uint16_t key;
+        bool pasted;
+    };
+    // Drops pasted keys at the head of the queue that nobody reads as text.
+    void DropUnwantedPaste();
+    std::deque<QueuedKey> keys_;
+    int pasteAccepted_ = 0;
+    bool pasteBeeped_ = false;
     bool mouseInstalled_ = false;
     int showCount_ = -1;
     int pointerCol_ = 40, pointerRow_ = 13;
     int shownCol_ = 0, shownRow_ = 0; // where the pointer was last drawn (0 = nowhere)
     uint16_t screenMask_ = 0x77FF, cursorMask_ = 0x7700;
     bool clickOnRelease_ = false;
+    std::function<bool(int column, int row)> pressAtOnce_;
     uint8_t buttonsDown_ = 0;
     uint8_t pendingClicks_ = 0;
     uint64_t lastEmptyPoll_ = 0;
@@ -386,6 +423,9 @@ public:
     void Keys(std::initializer_list<uint16_t> keys);
     // Each character as the key a US keyboard types it (CharKey).
     void Type(std::string_view text);
+    // Bytes pasted into the terminal (a bracketed paste), read as the
+    // terminal's decoder reads them, every key marked as pasted.
+    void Paste(std::string_view bytes);
     // Press and release of a button (MouseLeft, MouseRight, MouseCentre) at a cell.
     void Click(int column, int row, uint16_t button = MouseLeft);
     void Press(int column, int row, uint16_t button = MouseLeft);
@@ -423,6 +463,12 @@ public:
     std::vector<ToneRecord> tones;
     std::vector<int> delays;
     std::string outside; // what was written while suspended
+    struct ColouredText {
+        std::string text;
+        uint8_t attr;
+    };
+    std::vector<ColouredText> outsideColoured; // the coloured part of it
+    int outsideClears = 0;
     int suspends = 0, resumes = 0, flushes = 0;
     bool suspended = false;
     // After the script is exhausted a program that reads on gets Esc; after
@@ -438,6 +484,8 @@ public:
     void Suspend() override;
     void Resume() override;
     void WriteOutside(std::string_view text) override;
+    void WriteOutside(std::string_view text, uint8_t attr) override;
+    void ClearOutside() override;
     void AdvanceClock(int ms) { now_ += uint64_t(ms); }
 
 protected:
@@ -450,6 +498,7 @@ private:
         enum Kind { Key, Press, Release, Move, Pause } kind;
         uint16_t key = 0;
         int column = 0, row = 0, ms = 0;
+        bool pasted = false, pasteBegins = false;
     };
     std::deque<Event> script_;
     uint64_t now_ = 0;

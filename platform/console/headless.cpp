@@ -37,6 +37,18 @@ void HeadlessConsole::Type(std::string_view text) {
         Key(CharKey(uint8_t(c)));
 }
 
+void HeadlessConsole::Paste(std::string_view bytes) {
+    bool first = true;
+    while (!bytes.empty()) {
+        DecodeResult r = DecodeInput(bytes, true);
+        if (r.kind == Decoded::Key) {
+            script_.push_back({Event::Key, r.key, 0, 0, 0, true, first});
+            first = false;
+        }
+        bytes.remove_prefix(r.used ? r.used : 1);
+    }
+}
+
 void HeadlessConsole::Click(int column, int row, uint16_t button) {
     Press(column, row, button);
     Release(column, row, button);
@@ -98,7 +110,8 @@ void HeadlessConsole::Poll(int timeoutMs) {
         m.button = ButtonBitOf(e.key);
         switch (e.kind) {
         case Event::Key:
-            PushKey(e.key);
+            if (e.pasteBegins) PasteBegins();
+            PushKey(e.key, e.pasted);
             break;
         case Event::Press:
             m.action = MouseAction::Press;
@@ -144,6 +157,15 @@ void HeadlessConsole::Resume() {
 
 void HeadlessConsole::WriteOutside(std::string_view text) {
     outside.append(text);
+}
+
+void HeadlessConsole::WriteOutside(std::string_view text, uint8_t attr) {
+    outside.append(text);
+    outsideColoured.push_back({std::string(text), attr});
+}
+
+void HeadlessConsole::ClearOutside() {
+    ++outsideClears;
 }
 
 std::string HeadlessConsole::Line(int row) const {

@@ -88,22 +88,80 @@ uint16_t WithMods(Special k, int mods) {
     return f.plain;
 }
 
-// `CSI n ~` numbers. 23 and 24 are F11/F12 on xterm but Shift-F1/F2 on rxvt
-// and the Linux console, which go on to 25..34 for Shift-F3..F10; the
-// programs use the shifted function keys and never F11 or F12, so the
-// shifted reading wins.
+// `CSI n ~` numbers every terminal agrees on.
 struct TildeKey {
+    uint8_t n;
+    Special key;
+};
+constexpr TildeKey TildeKeys[] = {
+    {1, KHome}, {2, KIns}, {3, KDel}, {4, KEnd}, {5, KPgUp}, {6, KPgDn},
+    {7, KHome}, {8, KEnd}, {11, KF1}, {12, KF2}, {13, KF3},  {14, KF4},
+    {15, KF5},  {17, KF6}, {18, KF7}, {19, KF8}, {20, KF9},  {21, KF10},
+};
+
+// 23 and up are where terminals part. xterm and its kind send F11 and F12
+// as 23 and 24 and Shift-F1 as `CSI 1;2P`; rxvt, and the Linux console with
+// the kernel's keymap, send Shift-F1..F10 as the strings of F11..F20, which
+// are 23..34 (so F11 and Shift-F1 cannot be told apart there); kbd's keymap
+// gives Shift-F1..F10 the strings of F13..F22 instead, 25 and up. A number
+// a family does not list is no key: read on the wrong family it could be a
+// command the user never gave.
+struct FamilyTildeKey {
+    TermFamily family;
     uint8_t n;
     Special key;
     bool shifted;
 };
-constexpr TildeKey TildeKeys[] = {
-    {1, KHome, false}, {2, KIns, false},  {3, KDel, false},  {4, KEnd, false}, {5, KPgUp, false},
-    {6, KPgDn, false}, {7, KHome, false}, {8, KEnd, false},  {11, KF1, false}, {12, KF2, false},
-    {13, KF3, false},  {14, KF4, false},  {15, KF5, false},  {17, KF6, false}, {18, KF7, false},
-    {19, KF8, false},  {20, KF9, false},  {21, KF10, false}, {23, KF1, true},  {24, KF2, true},
-    {25, KF3, true},   {26, KF4, true},   {28, KF5, true},   {29, KF6, true},  {31, KF7, true},
-    {32, KF8, true},   {33, KF9, true},   {34, KF10, true},
+constexpr FamilyTildeKey FamilyTildeKeys[] = {
+    {TermFamily::Xterm, 23, KF11, false},    {TermFamily::Xterm, 24, KF12, false},
+    {TermFamily::Rxvt, 23, KF1, true},       {TermFamily::Rxvt, 24, KF2, true},
+    {TermFamily::Rxvt, 25, KF3, true},       {TermFamily::Rxvt, 26, KF4, true},
+    {TermFamily::Rxvt, 28, KF5, true},       {TermFamily::Rxvt, 29, KF6, true},
+    {TermFamily::Rxvt, 31, KF7, true},       {TermFamily::Rxvt, 32, KF8, true},
+    {TermFamily::Rxvt, 33, KF9, true},       {TermFamily::Rxvt, 34, KF10, true},
+    {TermFamily::Linux, 23, KF1, true},      {TermFamily::Linux, 24, KF2, true},
+    {TermFamily::Linux, 25, KF3, true},      {TermFamily::Linux, 26, KF4, true},
+    {TermFamily::Linux, 28, KF5, true},      {TermFamily::Linux, 29, KF6, true},
+    {TermFamily::Linux, 31, KF7, true},      {TermFamily::Linux, 32, KF8, true},
+    {TermFamily::Linux, 33, KF9, true},      {TermFamily::Linux, 34, KF10, true},
+    {TermFamily::LinuxKbd, 23, KF11, false}, {TermFamily::LinuxKbd, 24, KF12, false},
+    {TermFamily::LinuxKbd, 25, KF1, true},   {TermFamily::LinuxKbd, 26, KF2, true},
+    {TermFamily::LinuxKbd, 28, KF3, true},   {TermFamily::LinuxKbd, 29, KF4, true},
+    {TermFamily::LinuxKbd, 31, KF5, true},   {TermFamily::LinuxKbd, 32, KF6, true},
+    {TermFamily::LinuxKbd, 33, KF7, true},   {TermFamily::LinuxKbd, 34, KF8, true},
+};
+
+// The key of `CSI n ~` (n, modifiers) on a family; KNone when it has none.
+// rxvt says Shift with `$`: on a number that already means a shifted key
+// (`CSI 23$`) that is Shift-F11 or Shift-F12.
+Special TildeKeyOf(uint32_t n, TermFamily family, int& mods) {
+    for (const auto& t : TildeKeys)
+        if (t.n == n) return t.key;
+    for (const auto& t : FamilyTildeKeys) {
+        if (t.family != family || t.n != n) continue;
+        if (!t.shifted) return t.key;
+        if (mods & ModShift) return t.key == KF1 ? KF11 : t.key == KF2 ? KF12 : KNone;
+        mods |= ModShift;
+        return t.key;
+    }
+    return KNone;
+}
+
+// Keys of the CSI-u keypad (kitty's private-use codes 57399..57427), read
+// as the main keyboard's keys: a Special, or a character.
+struct KeypadKey {
+    uint32_t code;
+    Special key;
+    char ch;
+};
+constexpr KeypadKey KeypadKeys[] = {
+    {57399, KNone, '0'}, {57400, KNone, '1'}, {57401, KNone, '2'}, {57402, KNone, '3'},
+    {57403, KNone, '4'}, {57404, KNone, '5'}, {57405, KNone, '6'}, {57406, KNone, '7'},
+    {57407, KNone, '8'}, {57408, KNone, '9'}, {57409, KNone, '.'}, {57410, KNone, '/'},
+    {57411, KNone, '*'}, {57412, KNone, '-'}, {57413, KNone, '+'}, {57414, KNone, '\r'},
+    {57415, KNone, '='}, {57416, KNone, ','}, {57417, KLeft, 0},   {57418, KRight, 0},
+    {57419, KUp, 0},     {57420, KDown, 0},   {57421, KPgUp, 0},   {57422, KPgDn, 0},
+    {57423, KHome, 0},   {57424, KEnd, 0},    {57425, KIns, 0},    {57426, KDel, 0},
 };
 
 // Final bytes of `CSI 1;m X` and `ESC O X`.
@@ -230,6 +288,10 @@ uint16_t AltByte(uint8_t b) {
 
 // A key reported by its Unicode code and modifiers (CSI-u, modifyOtherKeys).
 uint16_t CodeKey(uint32_t code, int mods) {
+    for (const auto& k : KeypadKeys) {
+        if (k.code != code) continue;
+        return k.key != KNone ? WithMods(k.key, mods) : CodeKey(uint8_t(k.ch), mods);
+    }
     bool alt = mods & ModAlt, ctrl = mods & ModCtrl, shift = mods & ModShift;
     switch (code) {
     case 13:
@@ -332,15 +394,22 @@ DecodeResult MouseOf(MouseReport m, size_t used) {
 
 constexpr uint8_t ButtonBit[3] = {1, 4, 2}; // report order: left, middle, right
 
-// An xterm mouse report: button byte b, 1-based cell.
+// An xterm mouse report: button byte b, 1-based cell. Only the three
+// buttons and the vertical wheel are the program's; the horizontal wheel
+// (66, 67) and the extra buttons (128 and up: back, forward) are no input.
 DecodeResult MouseReportOf(uint32_t b, int x, int y, bool release, size_t used) {
     MouseReport m;
     m.column = x;
     m.row = y;
+    if (b & 128) {
+        if (!(b & 32)) return Drop(used);
+        b &= ~uint32_t(128 | 64 | 3);
+        b |= 3; // motion with an extra button held: the position only
+    }
     if (b & 64) {
-        // The wheel scrolls a list as the arrow keys would.
-        if (release || (b & 32)) return Drop(used);
-        return KeyOf((b & 1) ? KeyDown : KeyUp, used);
+        if (release || (b & 32) || (b & 3) > 1) return Drop(used);
+        m.action = (b & 1) ? MouseAction::WheelDown : MouseAction::WheelUp;
+        return MouseOf(m, used);
     }
     if (b & 32) {
         m.action = MouseAction::Motion;
@@ -354,8 +423,25 @@ DecodeResult MouseReportOf(uint32_t b, int x, int y, bool release, size_t used) 
     return MouseOf(m, used);
 }
 
+// Pre: "\x1B[M" has been read; `s` starts after it.
+// The old X10 mouse report (three bytes, each 32 more than its value), sent
+// by terminals without SGR coordinates and by the Linux console under gpm.
+// The Linux console's Macro key sends the same three bytes alone: with the
+// mouse off, or when what follows cannot be a report, they are that key,
+// which means nothing here, and the bytes after it are left to be read.
+DecodeResult ParseX10Mouse(std::string_view s, bool final, const InputDialect& d) {
+    const size_t head = 3;
+    if (!d.mouseOn) return Drop(head);
+    for (size_t i = 0; i < 3; ++i) {
+        if (i == s.size()) return final ? Drop(head) : More();
+        if (uint8_t(s[i]) < 32) return Drop(head);
+    }
+    return MouseReportOf(uint8_t(s[0]) - 32u, uint8_t(s[1]) - 32, uint8_t(s[2]) - 32, false,
+                         head + 3);
+}
+
 // Pre: "\x1B[" has been read; `s` starts after it.
-DecodeResult ParseCSI(std::string_view s, bool final) {
+DecodeResult ParseCSI(std::string_view s, bool final, const InputDialect& d) {
     const size_t head = 2;
     // Linux console F1..F5: ESC [ [ A..E.
     if (!s.empty() && s[0] == '[') {
@@ -363,24 +449,26 @@ DecodeResult ParseCSI(std::string_view s, bool final) {
         if (s[1] >= 'A' && s[1] <= 'E') return KeyOf(Forms[KF1 + (s[1] - 'A')].plain, head + 2);
         return Drop(head + 2);
     }
-    // Old X10 mouse report: ESC [ M Cb Cx Cy.
-    if (!s.empty() && s[0] == 'M') {
-        if (s.size() < 4) return final ? Drop(head + s.size()) : More();
-        uint32_t b = uint8_t(s[1]) - 32u;
-        return MouseReportOf(b, uint8_t(s[2]) - 32, uint8_t(s[3]) - 32, false, head + 4);
-    }
+    if (!s.empty() && s[0] == 'M') return ParseX10Mouse(s.substr(1), final, d);
     size_t i = 0;
     while (i < s.size() && uint8_t(s[i]) >= 0x30 && uint8_t(s[i]) <= 0x3F)
         ++i;
     size_t paramsEnd = i;
-    while (i < s.size() && uint8_t(s[i]) >= 0x20 && uint8_t(s[i]) <= 0x2F)
-        ++i;
+    // rxvt's shifted keys end in `$` (`CSI 7$` is Shift-Home): after a bare
+    // number it is the final byte, not an intermediate waiting for one.
+    bool rxvtShift = i < s.size() && s[i] == '$' && i > 0 && s[0] >= '0' && s[0] <= '9' &&
+                     s.substr(0, i).find(';') == std::string_view::npos;
+    if (!rxvtShift) {
+        while (i < s.size() && uint8_t(s[i]) >= 0x20 && uint8_t(s[i]) <= 0x2F)
+            ++i;
+    }
     if (i > 40) return Drop(head + i);
     if (i == s.size()) return final ? Drop(head + i) : More();
     uint8_t fin = uint8_t(s[i]);
     size_t used = head + i + 1;
-    if (fin < 0x40 || fin > 0x7E) return Drop(head + i); // broken: keep the stray byte
-    if (i != paramsEnd) return Drop(used);               // intermediates: not a key
+    if (!rxvtShift && (fin < 0x40 || fin > 0x7E))
+        return Drop(head + i);             // broken: keep the stray byte
+    if (i != paramsEnd) return Drop(used); // intermediates: not a key
     Params p;
     if (!ParseParams(s.substr(0, paramsEnd), p)) return Drop(used);
 
@@ -396,6 +484,12 @@ DecodeResult ParseCSI(std::string_view s, bool final) {
     case '^':
     case '@': {
         if (p.n == 0) return Drop(used);
+        if (fin == '~' && p.n == 1 && (p.v[0] == 200 || p.v[0] == 201)) {
+            DecodeResult r;
+            r.kind = p.v[0] == 200 ? Decoded::PasteStart : Decoded::PasteEnd;
+            r.used = used;
+            return r;
+        }
         if (p.v[0] == 27) { // modifyOtherKeys: CSI 27;m;code ~
             if (fin != '~' || p.n < 3) return Drop(used);
             uint16_t k = CodeKey(p.v[2], ModsOf(p, 1));
@@ -406,13 +500,8 @@ DecodeResult ParseCSI(std::string_view s, bool final) {
         if (fin == '$') mods |= ModShift;
         if (fin == '^') mods |= ModCtrl;
         if (fin == '@') mods |= ModShift | ModCtrl;
-        for (const auto& t : TildeKeys) {
-            if (t.n != p.v[0]) continue;
-            if (t.shifted && (mods & ModShift) && !(mods & (ModAlt | ModCtrl)) && p.n > 1)
-                return KeyOf(t.key == KF1 ? Forms[KF11].shift : Forms[KF12].shift, used);
-            return KeyOf(WithMods(t.key, t.shifted ? (mods | ModShift) : mods), used);
-        }
-        return Drop(used);
+        Special k = TildeKeyOf(p.v[0], d.family, mods);
+        return k == KNone ? Drop(used) : KeyOf(WithMods(k, mods), used);
     }
     case 'u': {
         if (p.n == 0) return Drop(used);
@@ -421,6 +510,18 @@ DecodeResult ParseCSI(std::string_view s, bool final) {
     }
     case 'Z':
         return KeyOf(KeyShiftTab, used);
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':
+        // rxvt's shifted arrows; the BIOS gives Shift-arrow as the arrow.
+        if (p.n != 0) return Drop(used);
+        return KeyOf(Forms[LetterKey(char(fin - 32))].shift, used);
+    case 'P':
+        // The Linux console's Pause key. With the keyboard protocol on, kitty
+        // sends F1 so; no other terminal sends it bare.
+        if (p.n == 0 && d.family != TermFamily::Xterm) return Drop(used);
+        break;
     default:
         break;
     }
@@ -432,7 +533,8 @@ DecodeResult ParseCSI(std::string_view s, bool final) {
 
 // Pre: "\x1BO" has been read; `s` starts after it.
 // xterm in application cursor mode, and F1..F4 everywhere; some terminals
-// put a modifier digit before the final byte (ESC O 2 P).
+// put a modifier digit before the final byte (ESC O 2 P). rxvt sends the
+// Ctrl-arrows as ESC O a..d.
 DecodeResult ParseSS3(std::string_view s, bool final) {
     const size_t head = 2;
     size_t i = 0;
@@ -448,6 +550,8 @@ DecodeResult ParseSS3(std::string_view s, bool final) {
     }
     size_t used = head + i + 1;
     if (s[i] == 'M') return KeyOf(KeyEnter, used);
+    if (s[i] >= 'a' && s[i] <= 'd' && i == 0)
+        return KeyOf(Forms[LetterKey(char(s[i] - 32))].ctrl, used);
     Special k = LetterKey(s[i]);
     if (k == KNone) return Drop(used);
     return KeyOf(WithMods(k, mods > 1 ? (mods - 1) & 7 : 0), used);
@@ -469,7 +573,38 @@ DecodeResult ParseUtf8(std::string_view s, bool final) {
     return KeyOf(pc ? CharKey(pc) : 0, len);
 }
 
+bool StartsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
 } // namespace
+
+TermFamily FamilyOf(std::string_view term, int da2Kind, LinuxKeymap keymap) {
+    // A Linux virtual console answers for its keymap itself, whatever TERM
+    // says; its strings are then known exactly.
+    switch (keymap) {
+    case LinuxKeymap::Kernel:
+        return TermFamily::Linux;
+    case LinuxKeymap::Kbd:
+        return TermFamily::LinuxKbd;
+    case LinuxKeymap::Other:
+        return TermFamily::LinuxOther;
+    case LinuxKeymap::NotAConsole:
+        break;
+    }
+    // urxvt answers 85 ('U'), rxvt 82 ('R'), also when TERM was set to an
+    // xterm name for the sake of other programs.
+    constexpr int Urxvt = 85, OldRxvt = 82;
+    if (da2Kind == Urxvt || da2Kind == OldRxvt) return TermFamily::Rxvt;
+    if (StartsWith(term, "linux")) return TermFamily::LinuxOther;
+    if (StartsWith(term, "rxvt") || StartsWith(term, "urxvt"))
+        return da2Kind < 0 ? TermFamily::Rxvt : TermFamily::Unknown;
+    for (std::string_view x : {"xterm", "vte", "gnome", "kitty", "foot", "alacritty", "tmux",
+                               "screen", "konsole", "wezterm", "st-", "contour", "ghostty"})
+        if (StartsWith(term, x)) return TermFamily::Xterm;
+    if (term == "st") return TermFamily::Xterm;
+    return TermFamily::Unknown;
+}
 
 uint8_t LetterScan(char letter) {
     if (letter >= 'a' && letter <= 'z') letter = char(letter - 32);
@@ -493,20 +628,20 @@ uint16_t CharKey(uint8_t ch) {
     return ch; // typed through Alt and the numeric keypad: scan code 0
 }
 
-DecodeResult DecodeInput(std::string_view bytes, bool final) {
+DecodeResult DecodeInput(std::string_view bytes, bool final, const InputDialect& dialect) {
     if (bytes.empty()) return More();
     uint8_t b = uint8_t(bytes[0]);
     if (b == 0x1B) {
         if (bytes.size() == 1) return final ? KeyOf(KeyEsc, 1) : More();
         uint8_t c = uint8_t(bytes[1]);
-        if (c == '[') return ParseCSI(bytes.substr(2), final);
+        if (c == '[') return ParseCSI(bytes.substr(2), final, dialect);
         if (c == 'O') return ParseSS3(bytes.substr(2), final);
         if (c == 0x1B) {
             // rxvt sends Alt with a sequence as Esc before it.
             if (bytes.size() == 2) return final ? KeyOf(KeyEsc, 1) : More();
             uint8_t d = uint8_t(bytes[2]);
             if (d == '[' || d == 'O') {
-                DecodeResult r = DecodeInput(bytes.substr(1), final);
+                DecodeResult r = DecodeInput(bytes.substr(1), final, dialect);
                 if (r.kind == Decoded::Key) {
                     for (const auto& f : Forms) {
                         if (r.key == f.plain || r.key == f.shift || r.key == f.ctrl) {
@@ -522,7 +657,13 @@ DecodeResult DecodeInput(std::string_view bytes, bool final) {
         }
         uint16_t k = AltByte(c);
         if (k) return KeyOf(k, 2);
-        if (c >= 0x80) return KeyOf(KeyEsc, 1); // Esc, then typed text
+        if (c >= 0x80) {
+            // Alt with a character outside ASCII: no PC key, and not Esc
+            // either (that would quit or cancel).
+            DecodeResult r = ParseUtf8(bytes.substr(1), final);
+            if (r.kind == Decoded::NeedMore) return r;
+            return Drop(1 + r.used);
+        }
         return Drop(2);
     }
     if (b < 0x20 || b == 0x7F) return KeyOf(ControlKey(b), 1);
@@ -539,7 +680,7 @@ void KeyReader::Feed(std::string_view bytes, uint64_t nowMs) {
 DecodeResult KeyReader::Next(uint64_t nowMs) {
     while (!buffer_.empty()) {
         bool final = nowMs >= lastByteMs_ + EscTimeoutMs;
-        DecodeResult r = DecodeInput(buffer_, final);
+        DecodeResult r = DecodeInput(buffer_, final, dialect_);
         if (r.kind == Decoded::NeedMore) return r;
         buffer_.erase(0, r.used);
         if (r.kind != Decoded::Dropped) return r;

@@ -89,6 +89,13 @@ Renderer::Style Renderer::StyleFor(uint8_t attr, uint8_t videoMode, ColourDepth 
     return s;
 }
 
+std::string Renderer::Sgr(uint8_t attr, uint8_t videoMode, ColourDepth depth) {
+    Renderer r;
+    std::string out;
+    r.SetStyle(out, StyleFor(attr, videoMode, depth));
+    return out;
+}
+
 void Renderer::SetStyle(std::string& out, const Style& want) {
     if (styleKnown_ && want == style_) return;
     std::string params;

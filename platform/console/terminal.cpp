@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/kd.h>
+#include <linux/keyboard.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -20,11 +22,15 @@ namespace {
 // Switched on when the terminal is taken, off in reverse when it is given
 // back. Meta sends Esc (saved and restored, it is a user preference);
 // modifyOtherKeys and the CSI-u protocol make Ctrl and Alt combinations and
-// Esc itself unambiguous where the terminal supports them; autowrap is off
-// so that the last cell of the screen never scrolls it.
-constexpr char EnterModes[] = "\x1B[?1049h\x1B[?7l\x1B[?1036s\x1B[?1036h\x1B[>4;1m\x1B[>5u";
-constexpr char LeaveModes[] = "\x1B[<u\x1B[>4m\x1B[?1036r\x1B[0m\x1B[0 q\x1B[?25h\x1B[?7h"
-                              "\x1B[?1049l";
+// Esc itself unambiguous where the terminal supports them; bracketed paste
+// marks pasted text so that it never runs as commands; autowrap is off so
+// that the last cell of the screen never scrolls it.
+constexpr char EnterModes[] =
+    "\x1B[?1049h\x1B[?7l\x1B[?1036s\x1B[?1036h\x1B[>4;1m\x1B[>5u\x1B[?2004h";
+constexpr char LeaveModes[] = "\x1B[?2004l\x1B[<u\x1B[>4m\x1B[?1036r\x1B[0m\x1B[0 q\x1B[?25h"
+                              "\x1B[?7h\x1B[?1049l";
+constexpr char PasteOn[] = "\x1B[?2004h";
+constexpr char PasteOff[] = "\x1B[?2004l";
 // Buttons, drag, any motion (hover), SGR coordinates.
 constexpr char MouseOnModes[] = "\x1B[?1000h\x1B[?1002h\x1B[?1003h\x1B[?1006h";
 constexpr char MouseOffModes[] = "\x1B[?1006l\x1B[?1003l\x1B[?1002l\x1B[?1000l";
@@ -36,6 +42,7 @@ struct TtyState {
     termios cooked{};
     termios raw{};
     volatile sig_atomic_t taken = 0;
+    volatile sig_atomic_t borrowed = 0; // raw for one key read while given back
     volatile sig_atomic_t mouseOn = 0;
     int wakeRead = -1, wakeWrite = -1;
 };
@@ -87,10 +94,28 @@ void TakeRaw() {
     tty.taken = 1;
 }
 
+// Reading a key on the given-back terminal (after a child program) needs
+// raw mode for that moment only; pasted text is marked then too, so that a
+// paste is not "any key".
+void Borrow() {
+    if (tty.taken || tty.borrowed) return;
+    tty.borrowed = 1; // first: a signal from here on gives it back
+    tcsetattr(tty.fd, TCSANOW, &tty.raw);
+    WriteText(PasteOn);
+}
+
+void EndBorrow() {
+    if (!tty.borrowed) return;
+    WriteText(PasteOff);
+    tcsetattr(tty.fd, TCSANOW, &tty.cooked);
+    tty.borrowed = 0;
+}
+
 constexpr int FatalSignals[] = {SIGHUP,  SIGINT, SIGQUIT, SIGILL,  SIGABRT, SIGFPE,
                                 SIGSEGV, SIGBUS, SIGPIPE, SIGTERM, SIGXCPU, SIGXFSZ};
 
 void OnFatal(int sig) {
+    EndBorrow();
     GiveBackRaw();
     signal(sig, SIG_DFL);
     raise(sig);
@@ -100,9 +125,11 @@ void OnFatal(int sig) {
 // `kill -TSTP` can: give the terminal back, stop, and take it again on
 // continue.
 void OnStop(int) {
-    bool wasTaken = tty.taken;
+    bool wasTaken = tty.taken, wasBorrowed = tty.borrowed;
+    EndBorrow();
     GiveBackRaw();
     kill(getpid(), SIGSTOP);
+    if (wasBorrowed) Borrow();
     if (wasTaken) {
         TakeRaw();
         Wake('r');
@@ -117,6 +144,7 @@ void OnResize(int) {
 }
 
 void AtExit() {
+    EndBorrow();
     GiveBackRaw();
 }
 
@@ -166,6 +194,66 @@ ColourDepth DepthFromEnvironment() {
     return ColourDepth::Colours8; // linux, screen, ansi and their kind
 }
 
+// What Shift-F1..F10 send on a Linux virtual console, read from its keymap:
+// the kernel's own map gives them the strings of F11..F20, kbd's map those
+// of F13..F22. Anything else (a changed map, changed strings) is Other.
+LinuxKeymap ReadLinuxKeymap(int fd) {
+    constexpr int KeycodeF1 = 59;
+    // The strings of F11..F22 (function numbers 10..21) in both maps.
+    constexpr const char* FnStrings[] = {"\x1B[23~", "\x1B[24~", "\x1B[25~", "\x1B[26~",
+                                         "\x1B[28~", "\x1B[29~", "\x1B[31~", "\x1B[32~",
+                                         "\x1B[33~", "\x1B[34~", "",         ""};
+    kbentry e{};
+    e.kb_table = K_SHIFTTAB;
+    e.kb_index = KeycodeF1;
+    if (ioctl(fd, KDGKBENT, &e) != 0) return LinuxKeymap::NotAConsole;
+    int first = KTYP(e.kb_value) == KT_FN ? KVAL(e.kb_value) : -1;
+    if (first != 10 && first != 12) return LinuxKeymap::Other;
+    for (int n = 0; n < 10; ++n) {
+        e.kb_index = uint8_t(KeycodeF1 + n);
+        if (ioctl(fd, KDGKBENT, &e) != 0) return LinuxKeymap::Other;
+        if (KTYP(e.kb_value) != KT_FN || KVAL(e.kb_value) != first + n) return LinuxKeymap::Other;
+        kbsentry str{};
+        str.kb_func = uint8_t(first + n);
+        if (ioctl(fd, KDGKBSENT, &str) != 0) return LinuxKeymap::Other;
+        const char* want = FnStrings[first + n - 10];
+        // kbd's map has no strings for F21 and F22: those keys send nothing.
+        if (std::strcmp(reinterpret_cast<const char*>(str.kb_string), want) != 0)
+            return LinuxKeymap::Other;
+    }
+    return first == 10 ? LinuxKeymap::Kernel : LinuxKeymap::Kbd;
+}
+
+// Asks the terminal who it is (secondary device attributes), with the
+// primary ones behind as a sentinel that every terminal answers, and waits
+// up to 300 ms for that. Returns the kind number of the secondary answer,
+// -1 when none came; everything read meanwhile (keys typed ahead, the
+// answers, which the decoder drops) goes to `seen`.
+int AskTerminalKind(std::string& seen) {
+    WriteText("\x1B[>c\x1B[c");
+    uint64_t end = MonotonicMs() + 300;
+    int kind = -1;
+    for (uint64_t now = MonotonicMs(); now < end; now = MonotonicMs()) {
+        pollfd pf{tty.fd, POLLIN, 0};
+        if (poll(&pf, 1, int(end - now)) <= 0) break;
+        char buf[256];
+        ssize_t n = read(tty.fd, buf, sizeof buf);
+        if (n <= 0) break;
+        seen.append(buf, size_t(n));
+        size_t a = seen.find("\x1B[>");
+        if (a != std::string::npos && kind < 0) {
+            size_t i = a + 3;
+            int v = 0;
+            while (i < seen.size() && seen[i] >= '0' && seen[i] <= '9' && v < 100000)
+                v = v * 10 + (seen[i++] - '0');
+            if (i < seen.size() && (seen[i] == ';' || seen[i] == 'c')) kind = v;
+        }
+        size_t p = seen.find("\x1B[?");
+        if (p != std::string::npos && seen.find('c', p) != std::string::npos) break;
+    }
+    return kind;
+}
+
 class TerminalConsole final : public Console {
 public:
     TerminalConsole(ColourDepth depth) : depth_(depth) {
@@ -173,6 +261,14 @@ public:
         if (VideoMode() == 7) SetCursorShape(12, 13);
         ReadSize();
         TakeRaw();
+        // The keys that some terminals send differently are read by family.
+        std::string seen;
+        int kind = AskTerminalKind(seen);
+        const char* term = std::getenv("TERM");
+        InputDialect dialect;
+        dialect.family = FamilyOf(term ? term : "", kind, ReadLinuxKeymap(tty.fd));
+        reader_.SetDialect(dialect);
+        reader_.Feed(seen, MonotonicMs());
         renderer_.Invalidate();
     }
     ~TerminalConsole() override {
@@ -225,6 +321,7 @@ public:
         ReadSize();
         TakeRaw();
         reader_.Clear();
+        inPaste_ = false;
         renderer_.Invalidate();
         Flush();
     }
@@ -234,23 +331,34 @@ public:
         WriteAll(tty.fd, s.data(), s.size());
     }
 
+    void WriteOutside(std::string_view text, uint8_t attr) override {
+        std::string s = Renderer::Sgr(attr, VideoMode(), depth_) + Cp437Text(text) + "\x1B[0m";
+        WriteAll(tty.fd, s.data(), s.size());
+    }
+
+    void ClearOutside() override {
+        // Only the visible screen: what earlier children printed stays in
+        // the terminal's scrollback.
+        WriteText("\x1B[0m\x1B[H\x1B[2J");
+    }
+
 protected:
     int TerminalRows() const override { return termRows_; }
 
     void MouseModeChanged() override {
         bool on = MouseInstalled();
+        InputDialect d = reader_.Dialect();
+        d.mouseOn = on;
+        reader_.SetDialect(d);
         if (on == bool(tty.mouseOn)) return;
         tty.mouseOn = on;
         if (tty.taken) WriteText(on ? MouseOnModes : MouseOffModes);
     }
 
     void Poll(int timeoutMs) override {
-        // Reading a key on the given-back terminal (after a child program)
-        // needs raw mode for that moment only.
-        bool borrowed = !tty.taken;
-        if (borrowed) tcsetattr(tty.fd, TCSANOW, &tty.raw);
+        Borrow();
         PollTaken(timeoutMs);
-        if (borrowed) tcsetattr(tty.fd, TCSANOW, &tty.cooked);
+        EndBorrow();
     }
 
 private:
@@ -265,10 +373,19 @@ private:
                 // keys, instead of being cut at the 15th.
                 if (KeyBufferFull()) return;
                 DecodeResult r = reader_.Next(now);
+                if (r.kind == Decoded::PasteStart) {
+                    inPaste_ = true;
+                    PasteBegins();
+                    continue;
+                }
+                if (r.kind == Decoded::PasteEnd) {
+                    inPaste_ = false;
+                    continue;
+                }
                 if (r.kind == Decoded::Key)
-                    PushKey(r.key);
+                    PushKey(r.key, inPaste_);
                 else if (r.kind == Decoded::Mouse)
-                    FeedMouse(r.mouse);
+                    FeedMouseShown(r.mouse);
                 else
                     break;
                 got = true;
@@ -298,6 +415,16 @@ private:
         }
     }
 
+    // While the terminal is too small it shows a notice, not the program's
+    // screen: a click there is on nothing. A release still ends a drag.
+    void FeedMouseShown(MouseReport m) {
+        if (termCols_ < Columns || termRows_ < Rows()) {
+            if (m.action != MouseAction::Release) return;
+            m.column = 0;
+        }
+        FeedMouse(m);
+    }
+
     void HandleWake() {
         char buf[64];
         ssize_t n = read(tty.wakeRead, buf, sizeof buf);
@@ -311,6 +438,7 @@ private:
 
     [[noreturn]] void EndOfTerminal() {
         // The terminal is gone or broken: nobody can answer any more.
+        EndBorrow();
         GiveBackRaw();
         std::exit(1);
     }
@@ -365,6 +493,7 @@ private:
         }
         tcflush(tty.fd, TCIFLUSH);
         reader_.Clear();
+        inPaste_ = false;
         DrainKeys();
     }
 
@@ -375,6 +504,7 @@ private:
     std::string pending_;
     int termCols_ = 80, termRows_ = 25;
     bool noticeShown_ = false;
+    bool inPaste_ = false; // between the marks of a bracketed paste
 };
 
 bool live = false;

@@ -5,6 +5,7 @@
 #include "platform/dos/dos.h"
 
 #include <array>
+#include <utility>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -71,7 +72,7 @@ CommandResolver RealResolver() {
             if (!IsExecutableFile(host)) return ref;
         } else {
             std::string found;
-            if (!FindOnPath(word, found) || !HostOfFound(found, host)) return ref;
+            if (!FindCommand(word, found) || !HostOfFound(found, host)) return ref;
         }
         ref.hostPath = host;
         // Compared by their real paths: the drive map may reach our own
@@ -216,6 +217,8 @@ int LoaderError(int e) {
     }
 }
 
+int childExitCode = 0;
+
 struct SpawnResult {
     int error = 0;      // DOS loader error, 0 when the program ran
     int exitStatus = 0; // what the program's wait status said (0..255, 128+signal)
@@ -307,6 +310,7 @@ SpawnResult Spawn(const std::string& program, const std::vector<std::string>& ar
     }
     if (WIFEXITED(status)) res.exitStatus = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) res.exitStatus = 128 + WTERMSIG(status);
+    childExitCode = res.exitStatus;
     return res;
 }
 
@@ -351,6 +355,10 @@ bool IsBlankLine(std::string_view line) {
 void SetChildHooks(std::function<void()> before, std::function<void()> after) {
     BeforeChild() = std::move(before);
     AfterChild() = std::move(after);
+}
+
+int TakeChildExitCode() {
+    return std::exchange(childExitCode, 0);
 }
 
 int RunCommandLine(std::string_view dosLine) {

@@ -152,6 +152,11 @@ struct RunOptions {
 int RunCommandLine(std::string_view dosLine);
 int RunCommandLine(std::string_view dosLine, const RunOptions& options);
 
+// The exit code of the last child that ran (the interpreter's exit status,
+// 127 when it could not find the program the line names), given once, as
+// DOS function 4Dh gives it: then 0 until another child has ended.
+int TakeChildExitCode();
+
 // ---- The print spooler -------------------------------------------------------
 
 // The spooler is the host's print system: installed when `lp` and `cancel`

@@ -163,6 +163,28 @@ struct KeyTerminal {
 };
 KeyTerminal keys;
 
+// While a line is read from the terminal, bracketed paste is on, so that
+// pasted text comes marked and is never taken as the typed answer.
+volatile sig_atomic_t pasteMarks = 0;
+int pasteFd = -1; // the terminal, written to switch the marks
+
+constexpr char PasteOn[] = "\x1b[?2004h";
+constexpr char PasteOff[] = "\x1b[?2004l";
+
+void PasteMarksOn() {
+    if (pasteFd < 0) pasteFd = ::open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (pasteFd < 0 || pasteMarks) return;
+    (void)!::write(pasteFd, PasteOn, sizeof PasteOn - 1);
+    pasteMarks = 1;
+}
+
+// Async-signal-safe: only write.
+void PasteMarksOff() {
+    if (!pasteMarks) return;
+    (void)!::write(pasteFd, PasteOff, sizeof PasteOff - 1);
+    pasteMarks = 0;
+}
+
 bool Foreground() {
     return keys.fd >= 0 && ::tcgetpgrp(keys.fd) == ::getpgrp();
 }
@@ -188,6 +210,7 @@ void MakeRaw() {
 void InstallSignals();
 
 extern "C" void OnFatalSignal(int sig) {
+    PasteMarksOff();
     if (!outBusy && outLen > 0 && outIsTerminal == 0) {
         // What the program wrote before it was stopped still reaches the file.
         WriteAll(outBuf, outLen);
@@ -209,6 +232,8 @@ extern "C" void OnInterrupt(int sig) {
 extern "C" void OnStop(int) {
     int saveErrno = errno;
     bool wasRaw = keys.raw;
+    bool wasMarking = pasteMarks;
+    PasteMarksOff();
     RestoreTerminal();
     ::signal(SIGTSTP, SIG_DFL);
     ::raise(SIGTSTP);
@@ -218,6 +243,7 @@ extern "C" void OnStop(int) {
     ::sigemptyset(&sa.sa_mask);
     ::sigaction(SIGTSTP, &sa, nullptr);
     if (wasRaw) MakeRaw();
+    if (wasMarking) PasteMarksOn();
     errno = saveErrno;
 }
 
@@ -246,6 +272,7 @@ void InstallSignals() {
 
 void AtExit() {
     FlushOutput();
+    PasteMarksOff();
     RestoreTerminal();
 }
 
@@ -324,6 +351,30 @@ int DecodeUtf8(int lead) {
     }
     return cp437::FromUnicode(cp);
 }
+
+// ---- Pasted text ---------------------------------------------------------------
+
+// Takes the marks out of a line read from the terminal, and what lies
+// between them: the bytes that were typed come out of Feed.
+struct PasteFilter {
+    bool pasting = false;
+    std::string held; // an Esc and what followed it, while it may be a mark
+
+    std::string Feed(char c) {
+        static constexpr std::string_view Start = "\x1b[200~", End = "\x1b[201~";
+        if (held.empty() && c != 0x1b) return pasting ? std::string() : std::string(1, c);
+        held += c;
+        if (held == Start || held == End) {
+            pasting = held == Start;
+            held.clear();
+            return {};
+        }
+        if (Start.substr(0, held.size()) == held || End.substr(0, held.size()) == held) return {};
+        std::string out;
+        out.swap(held);
+        return pasting ? std::string() : out;
+    }
+};
 
 } // namespace
 
@@ -414,9 +465,35 @@ std::string ConsoleReadLine(std::size_t max) {
     bool wasRaw = keys.raw;
     RestoreTerminal();
     bool fromTerminal = ::isatty(0);
+    // Pasted text is no answer: the terminal marks it, and it is dropped.
+    if (fromTerminal) PasteMarksOn();
+    PasteFilter paste;
     std::string line;
     std::string utf8;
-    for (;;) {
+    // One byte of the line; true when it ends the line.
+    auto take = [&](char c) {
+        if (c == '\n') return true;
+        if (c == '\r') return false;
+        unsigned char u = static_cast<unsigned char>(c);
+        if (fromTerminal && u >= 0x80) {
+            // Typed text arrives as UTF-8; DOS has the PC character.
+            if (u >= 0xC0)
+                utf8.assign(1, c);
+            else if (!utf8.empty())
+                utf8 += c;
+            unsigned char lead = static_cast<unsigned char>(utf8.empty() ? 0 : utf8[0]);
+            std::size_t want = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+            if (utf8.size() < want) return false;
+            char32_t cp = static_cast<char32_t>(lead & (0x7F >> want));
+            for (std::size_t i = 1; i < want; ++i)
+                cp = (cp << 6) | (utf8[i] & 0x3F);
+            utf8.clear();
+            c = static_cast<char>(cp437::FromUnicode(cp));
+        }
+        if (line.size() < max) line += c;
+        return false;
+    };
+    for (bool done = false; !done;) {
         char c;
         ssize_t n = ::read(0, &c, 1);
         if (n < 0) {
@@ -430,26 +507,17 @@ std::string ConsoleReadLine(std::size_t max) {
             }
             break;
         }
-        if (n == 0 || c == '\n') break;
-        if (c == '\r') continue;
-        unsigned char u = static_cast<unsigned char>(c);
-        if (fromTerminal && u >= 0x80) {
-            // Typed text arrives as UTF-8; DOS has the PC character.
-            if (u >= 0xC0)
-                utf8.assign(1, c);
-            else if (!utf8.empty())
-                utf8 += c;
-            unsigned char lead = static_cast<unsigned char>(utf8.empty() ? 0 : utf8[0]);
-            std::size_t want = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-            if (utf8.size() < want) continue;
-            char32_t cp = static_cast<char32_t>(lead & (0x7F >> want));
-            for (std::size_t i = 1; i < want; ++i)
-                cp = (cp << 6) | (utf8[i] & 0x3F);
-            utf8.clear();
-            c = static_cast<char>(cp437::FromUnicode(cp));
+        if (n == 0) break;
+        if (!fromTerminal) {
+            done = take(c);
+            continue;
         }
-        if (line.size() < max) line += c;
+        bool wasPasting = paste.pasting;
+        for (char typed : paste.Feed(c))
+            if (!done) done = take(typed);
+        if (paste.pasting && !wasPasting) WriteAll("\a", 1);
     }
+    if (fromTerminal) PasteMarksOff();
     if (wasRaw) MakeRaw();
     return line;
 }

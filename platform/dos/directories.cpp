@@ -18,8 +18,7 @@ int MakeDir(std::string_view path) {
     if (int rc = NewHostName(t, hostName); rc != Ok) return rc;
     if (mkdir(HostJoin(t.hostDir, hostName).c_str(), 0777) != 0)
         return FromErrno(errno, ErrPathNotFound);
-    if (AliasTable* m = MapFor(t.hostDir)) m->Claim(hostName, t.name);
-    NoteOwnChange(t.hostDir);
+    EntryCreated(t.hostDir, hostName, t.name);
     return Ok;
 }
 
@@ -35,6 +34,8 @@ int RemoveDir(std::string_view path) {
     uint8_t attr = AttrOfHost(host, t.hostName, t.st, target, isDir);
     if (!isDir) return ErrPathNotFound;
     if (JoinDos(t.drive, t.parts).substr(2) == t.drv().cwd) return ErrCurrentDirectory;
+    // As for Delete: the table up to date before it is told.
+    MapFor(t.hostDir);
     if (S_ISLNK(t.st.st_mode)) {
         // The entry is a link: it goes, the tree it points to stays.
         if (unlink(host.c_str()) != 0) return FromErrno(errno);
@@ -42,8 +43,7 @@ int RemoveDir(std::string_view path) {
         if (attr & AttrReadOnly) return ErrAccessDenied;
         if (rmdir(host.c_str()) != 0) return FromErrno(errno, ErrPathNotFound);
     }
-    // As for Delete: the moved time stamps tell the next look to read the
-    // directory again.
+    EntryRemoved(t.hostDir, t.hostName);
     return Ok;
 }
 

@@ -162,6 +162,21 @@ struct SearchRec {
 int FindFirst(std::string_view pathPattern, uint8_t attrMask, SearchRec& rec);
 int FindNext(SearchRec& rec);
 
+// One search of a directory for a walk through a tree: what find first /
+// next give for `pathPattern` (`matches` set), and with it, whatever their
+// names, the directories that are directories on the host (not links to
+// one; `matches` clear), all in find first's order. Only those entries are
+// looked at on the host, so a selective pattern costs little in a big
+// directory. Codes as FindFirst's.
+struct WalkRec {
+    std::string name;
+    uint8_t attr = 0;
+    uint16_t time = 0, date = 0;
+    int32_t size = 0;
+    bool matches = false;
+};
+int FindForWalk(std::string_view pathPattern, uint8_t attrMask, std::vector<WalkRec>& out);
+
 // ---- Volume labels (the control-block calls) -----------------------------
 
 int GetLabel(char drive, std::string& label);     // 18 when the drive has none
@@ -386,6 +401,12 @@ std::string ProgramDir();
 // file `name`. Sets `full` to the full name found (a DOS path when a drive
 // holds it, else the host path).
 bool FindOnPath(std::string_view name, std::string& full);
+// The program a command word names, as the command interpreter looks for
+// it: a word whose last part has no extension is NAME.COM, NAME.EXE and
+// NAME.BAT, tried in that order in each place of FindOnPath's search before
+// the next place; any other word, or a bare one none of those matches, is
+// looked for as FindOnPath does.
+bool FindCommand(std::string_view word, std::string& full);
 
 // ---- Host files named from outside the drives ----------------------------
 

@@ -26,7 +26,7 @@ struct FileReplacement {
     std::string temp;      // host name of the temporary
     std::string finalName; // host name it takes
     std::string hostDir;
-    std::string alias;    // DOS name it was created under
+    std::string alias;     // DOS name it was created under
     int64_t allowance = 0; // bytes the replaced file holds on a capacity drive
     int slot = -1;         // in the list the signal handler cleans
     // A revision: the file the name must still stand for at the close, and
@@ -149,8 +149,7 @@ int CreateCommon(std::string_view path, uint8_t attr, File& file, unsigned flags
         host = HostJoin(t.hostDir, hostName);
         fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | nofollow, 0666);
         if (fd < 0) return FromErrno(errno, ErrPathNotFound);
-        if (AliasTable* m = MapFor(t.hostDir)) m->Claim(hostName, t.name);
-        NoteOwnChange(t.hostDir);
+        EntryCreated(t.hostDir, hostName, t.name);
     }
     // Hidden and system need the extended attribute; a file that already
     // keeps one gets the new value (with archive: creating is a change).
@@ -303,17 +302,17 @@ std::string NewTempName() {
     return std::string(TempPrefix) + std::to_string(getpid()) + "-" + std::to_string(++counter);
 }
 
-// Gives the new entry the alias it was created under, unless another entry
-// that is still there has it (a copy named by its source's host name): the
-// next read of the directory then gives it an alias of its own.
-void ClaimIfFree(const std::string& hostDir, const std::string& host, const std::string& alias) {
+// The alias a new entry takes: the one it was created under, unless another
+// entry that is still there has it (a copy named by its source's host
+// name): then none, and it gets one of its own, as a read would give it.
+// Brings the directory's table up to date, as telling it of a change needs.
+std::string AliasToGive(const std::string& hostDir, const std::string& host,
+                        const std::string& alias) {
     AliasTable* m = MapFor(hostDir);
-    if (!m) return;
-    const std::string* owner = m->HostOf(alias);
+    const std::string* owner = m ? m->HostOf(alias) : nullptr;
     struct stat st;
-    if (owner && *owner != host && lstat(HostJoin(hostDir, *owner).c_str(), &st) == 0) return;
-    m->Claim(host, alias);
-    NoteOwnChange(hostDir);
+    if (owner && *owner != host && lstat(HostJoin(hostDir, *owner).c_str(), &st) == 0) return {};
+    return alias;
 }
 
 // Ends a replacement: the temporary takes the final name when `commit`
@@ -331,9 +330,11 @@ int FinishReplacement(FileReplacement& r, bool commit) {
         return ErrFileNotFound;
     }
     if (commit) {
+        // A revision keeps its name, and with it its alias.
+        const std::string alias =
+            r.revision ? std::string() : AliasToGive(r.hostDir, r.finalName, r.alias);
         if (renameat(r.dirFd, r.temp.c_str(), r.dirFd, r.finalName.c_str()) == 0) {
-            // A revision keeps its name, and with it its alias.
-            if (!r.revision) ClaimIfFree(r.hostDir, r.finalName, r.alias);
+            EntryRenamed(r.hostDir, r.temp, r.hostDir, r.finalName, alias);
             return Ok;
         }
         int e = errno;
@@ -465,8 +466,8 @@ int CreateReplacement(std::string_view path, uint8_t attr, File& file) {
     r->finalName = finalName;
     r->hostDir = t.hostDir;
     r->alias = t.name;
-    int fd = openat(r->dirFd, r->temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0666);
+    int fd =
+        openat(r->dirFd, r->temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return FromErrno(errno, ErrPathNotFound);
     flock(fd, LOCK_EX); // held until the close: a lock found free means a dead writer
     r->slot = Register(r->dirFd, r->temp);
@@ -536,8 +537,8 @@ int CreateRevision(const File& original, File& copy) {
     r->times[0] = st.st_atim;
     r->times[1] = st.st_mtim;
     r->temp = NewTempName();
-    int fd = openat(r->dirFd, r->temp.c_str(),
-                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd =
+        openat(r->dirFd, r->temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return FromErrno(errno, ErrPathNotFound);
     flock(fd, LOCK_EX);
     r->slot = Register(r->dirFd, r->temp);
@@ -620,7 +621,7 @@ int CopyInKernel(File& in, File& out, bool& done) {
             return Ok; // not offered here: nothing was written yet
         done = true;
         return errno == ENOSPC || errno == EDQUOT || errno == EIO ? ErrWriteFault
-                                                                 : FromErrno(errno);
+                                                                  : FromErrno(errno);
     }
     done = true;
     if (any && !FA::wrote(out)) {
@@ -748,12 +749,13 @@ int Delete(std::string_view path) {
         // the file under all its names, is never needed.
         if (ReadOnlyMode(t.st.st_mode) && t.st.st_nlink < 2) return ErrAccessDenied;
     }
+    // The entry may have been found through the table as last read, without
+    // a look at its directory: the table is brought up to date before it is
+    // told of the change (a directory that cannot be read keeps none).
+    MapFor(t.hostDir);
     RootRelative r = BelowRoot(t.drive, host);
     if (unlinkat(r.fd, r.path, 0) != 0) return FromErrno(errno);
-    // The directory's table is not told: the name that went keeps its alias
-    // (as any name that leaves does), and the moved time stamps make the
-    // next look at the directory read it again, so a listing never shows
-    // the entry. A run of deletions thus costs no look at the directory.
+    EntryRemoved(t.hostDir, t.hostName);
     return Ok;
 }
 
@@ -786,6 +788,9 @@ int Rename(std::string_view from, std::string_view to) {
     else
         return ErrAccessDenied;
     std::string src = a.host(), dst = HostJoin(b.hostDir, hostName);
+    // As for Delete: both tables up to date before they are told.
+    MapFor(a.hostDir);
+    const std::string alias = AliasToGive(b.hostDir, hostName, b.name);
     if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) != 0) {
         int e = errno;
         if (e == EXDEV && S_ISREG(a.st.st_mode)) {
@@ -796,8 +801,7 @@ int Rename(std::string_view from, std::string_view to) {
             return e == EEXIST ? ErrAccessDenied : FromErrno(e, ErrFileNotFound);
         }
     }
-    NoteOwnChange(a.hostDir);
-    ClaimIfFree(b.hostDir, hostName, b.name);
+    EntryRenamed(a.hostDir, a.hostName, b.hostDir, hostName, alias);
     return Ok;
 }
 

@@ -42,6 +42,16 @@ AliasStem StemOf(std::string_view hostName);
 // BASE~N.EXT with the base cut so that "~N" fits in 8.
 std::string GeneratedAlias(const AliasStem& stem, unsigned n);
 
+// The alias class of a host name: the first character and the extension
+// of every alias it can get (its own name upper-cased, or one generated
+// from its stem while the number has at most 6 digits), packed in 32 bits.
+// Aliases of different classes differ, so names of one class never take an
+// alias from a name of another: each class can be given its aliases on its
+// own. An alias's own class is the same function of it.
+uint32_t AliasClassOf(std::string_view hostName);
+// False when no alias of the class can match the expanded pattern.
+bool AliasClassMayMatch(uint32_t aliasClass, const FcbName& pattern);
+
 // Moves on whenever a name may have come to stand for another entry than
 // before (an alias taken over, a table dropped), so that what was worked
 // out from the tables can be kept until then.
@@ -67,6 +77,8 @@ public:
     const std::string* AliasOf(std::string_view host) const;
     const std::string* HostOf(std::string_view alias) const;
     size_t size() const { return live_; }
+    // Entry numbers run from 0 to slots() - 1.
+    uint32_t slots() const { return uint32_t(entries_.size()); }
     // Entries by number (numbers stay put; a forgotten entry keeps its
     // number with both names empty).
     static constexpr uint32_t None = 0xFFFFFFFF;
@@ -92,8 +104,9 @@ private:
     std::vector<uint32_t> byHost_; // slots: entry numbers, None when free
     std::vector<uint32_t> byAlias_;
     size_t live_ = 0;
-    // Next number to try per stem: aliases are never freed by Assign, so the
-    // smallest free number never goes down and the walk stays linear.
+    // Next number to try per stem (its first 6 characters and extension):
+    // aliases are never freed by Assign, so the smallest free number never
+    // goes down and the walk stays linear.
     std::unordered_map<std::string, unsigned> nextNumber_;
 };
 
@@ -162,18 +175,53 @@ AliasTable* MapFor(const std::string& hostDir);
 struct Listing {
     const AliasTable* table = nullptr;
     const std::vector<uint32_t>* entries = nullptr;
+    // The host's d_type by entry number as the read gave it; DT_UNKNOWN (or
+    // past the end) when not known.
+    const std::vector<uint8_t>* types = nullptr;
+    uint8_t TypeOf(uint32_t i) const { return i < types->size() ? (*types)[i] : 0; }
 };
 bool ListingFor(const std::string& hostDir, Listing& out);
 // The table of a host directory as it was last read, without looking at
-// the directory (nullptr when it was never read).
+// the directory (nullptr when it was never read). It may lack names a
+// search left pending: a name it lacks is looked up through MapFor.
 const AliasTable* KnownMap(const std::string& hostDir);
+// The host name of `alias` in the table as last read, giving the alias's
+// class its aliases first when a search left it pending.
+const std::string* KnownHostOf(const std::string& hostDir, const std::string& alias);
+// True when the directory can be read; reads it without giving aliases.
+bool DirectoryReadable(const std::string& hostDir);
+// The listing of the entries whose aliases may match `pattern` and, with
+// `directories`, of what may be a directory; other names keep their
+// aliases pending, so a selective search in a big directory makes few.
+bool PartialListingFor(const std::string& hostDir, const FcbName& pattern, bool directories,
+                       Listing& out);
 // The coarse clock the kernel stamps files with, in nanoseconds.
 int64_t CoarseNowNs();
-// After a change made through this layer: the table is still right apart
-// from the change the caller records, so it stays valid for the directory's
-// new time stamps.
-void NoteOwnChange(const std::string& hostDir);
 void ForgetMaps();
+
+// ---- Changes made through this layer (aliases.cpp) -----------------------
+
+// Whatever creates, renames or removes an entry tells the directory's
+// table here, right after the change: the table and listing are updated in
+// place, exactly as a new read of the directory would leave them, so a
+// change costs no read of a big directory. A directory never read is left
+// alone.
+// Pre: the directory's table was brought up to date (MapFor, or Locate of
+// a new name) before the change; a change made by someone else in between
+// would otherwise go unnoticed.
+//
+// `alias` is the DOS name the entry was created under; empty for a name
+// the DOS user did not type (a temporary), which gets the alias a read
+// would give it. A rename onto an existing name (a temporary renamed over
+// its target) keeps the target's alias.
+void EntryCreated(const std::string& hostDir, const std::string& hostName,
+                  const std::string& alias = {});
+void EntryRemoved(const std::string& hostDir, const std::string& hostName);
+void EntryRenamed(const std::string& fromDir, const std::string& fromName, const std::string& toDir,
+                  const std::string& toName, const std::string& alias = {});
+// For tests: how many times a directory was read, and a read forced.
+uint64_t DirectoryReads();
+void ReadDirectoryAgain(const std::string& hostDir);
 
 // ---- Resolution (resolve.cpp) --------------------------------------------
 

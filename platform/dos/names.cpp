@@ -119,6 +119,65 @@ AliasStem StemOf(std::string_view hostName) {
     return st;
 }
 
+namespace {
+char SanitisedAscii(unsigned char c) {
+    if (!IsDosNameChar(c)) return '_';
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : char(c);
+}
+} // namespace
+
+// The same walk as StemOf's, keeping only the first character of the base
+// and the extension, without building either.
+uint32_t AliasClassOf(std::string_view hostName) {
+    std::string spaceless;
+    std::string_view s = hostName;
+    if (s.find(' ') != std::string_view::npos) {
+        for (char c : s)
+            if (c != ' ') spaceless += c;
+        s = spaceless;
+    }
+    size_t lead = s.find_first_not_of('.');
+    std::string_view v = lead == std::string_view::npos ? std::string_view() : s.substr(lead);
+    size_t dot = v.rfind('.');
+    std::string_view base = dot == std::string_view::npos ? v : v.substr(0, dot);
+    uint32_t first = '_';
+    size_t b = base.find_first_not_of('.');
+    if (b != std::string_view::npos) {
+        unsigned char c = base[b];
+        first = uint32_t(uint8_t(c < 0x80 ? SanitisedAscii(c) : '_'));
+    }
+    uint32_t ext = 0;
+    if (dot != std::string_view::npos) {
+        std::string_view e = v.substr(dot + 1);
+        int taken = 0;
+        for (size_t i = 0; i < e.size() && taken < 3; ++taken) {
+            unsigned char c = e[i];
+            char out;
+            if (c < 0x80) {
+                out = SanitisedAscii(c);
+                ++i;
+            } else {
+                size_t n = Utf8SequenceLength(e, i);
+                out = '_';
+                i += n ? n : 1;
+            }
+            ext |= uint32_t(uint8_t(out)) << (16 - 8 * taken);
+        }
+    }
+    return first << 24 | ext;
+}
+
+bool AliasClassMayMatch(uint32_t aliasClass, const FcbName& pattern) {
+    char ext[3];
+    for (int k = 0; k < 3; ++k) {
+        char c = char((aliasClass >> (16 - 8 * k)) & 0xFF);
+        ext[k] = c ? c : ' ';
+    }
+    char first = char(aliasClass >> 24);
+    bool nameMay = pattern.name[0] == '*' || pattern.name[0] == '?' || pattern.name[0] == first;
+    return nameMay && FieldMatch(pattern.ext, ext, 3);
+}
+
 std::string GeneratedAlias(const AliasStem& stem, unsigned n) {
     std::string tail = "~" + std::to_string(n);
     size_t keep = tail.size() >= 8 ? 0 : 8 - tail.size();
@@ -226,7 +285,10 @@ void AliasTable::Assign(const std::vector<std::string>& hostNames) {
     for (size_t i = 0; i < fresh.size(); ++i) {
         if (done[i]) continue;
         AliasStem stem = StemOf(fresh[i]);
-        std::string key = stem.base.substr(0, 8) + "." + stem.ext;
+        // Every alias the stem can get keeps at most the first 6 characters
+        // of its base: stems alike in those share one count, so a run of
+        // names that differ only further on does not count up from 1 each.
+        std::string key = stem.base.substr(0, 6) + "." + stem.ext;
         unsigned& n = nextNumber_[key];
         if (n == 0) n = 1;
         std::string alias = GeneratedAlias(stem, n);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <initializer_list>
+#include <vector>
 
 extern char** environ;
 
@@ -39,9 +41,10 @@ std::string ProgramStem(const std::string& dosName) {
 }
 
 bool FoundIn(const std::string& hostDir, const std::string& dosName, std::string& hostFound) {
-    AliasTable* m = MapFor(hostDir);
-    if (!m) return false;
-    if (const std::string* h = m->HostOf(dosName)) {
+    // Only the aliases of the name's class are made: a long PATH directory
+    // costs a read, not an alias for each of its programs.
+    if (!DirectoryReadable(hostDir)) return false;
+    if (const std::string* h = KnownHostOf(hostDir, dosName)) {
         std::string p = HostJoin(hostDir, *h);
         if (IsRegular(p, false)) {
             hostFound = p;
@@ -95,19 +98,28 @@ std::string ProgramDir() {
     return Shown(ProgramHostDir());
 }
 
-bool FindOnPath(std::string_view name, std::string& full) {
+namespace {
+
+// The search of FindOnPath for `name` followed by each of `extensions` in
+// turn, all of them tried in one place before the next.
+bool FindWithExtensions(std::string_view name, std::initializer_list<std::string_view> extensions,
+                        std::string& full) {
     if (name.empty()) return false;
-    Target t;
-    if (Locate(name, t) == Ok && !t.name.empty()) {
-        std::string found;
-        if (FoundIn(t.hostDir, t.name, found)) {
-            full = Shown(found);
-            return true;
+    std::vector<std::string> dosNames;
+    for (std::string_view ext : extensions) {
+        const std::string candidate = std::string(name) + std::string(ext);
+        Target t;
+        if (Locate(candidate, t) == Ok && !t.name.empty()) {
+            std::string found;
+            if (FoundIn(t.hostDir, t.name, found)) {
+                full = Shown(found);
+                return true;
+            }
         }
+        dosNames.push_back(t.name.empty() ? UpperAscii(candidate) : t.name);
     }
     // Only a bare name is looked for along the path.
     if (name.find_first_of("\\/:") != std::string_view::npos) return false;
-    std::string dosName = t.name.empty() ? UpperAscii(name) : t.name;
     std::vector<std::string> dirs;
     if (Version() >= 0x300) dirs.push_back(ProgramHostDir());
     std::string path = GetEnv("PATH");
@@ -118,13 +130,30 @@ bool FindOnPath(std::string_view name, std::string& full) {
         i = j + 1;
     }
     for (const std::string& d : dirs) {
-        std::string found;
-        if (!d.empty() && d[0] == '/' && FoundIn(d, dosName, found)) {
-            full = Shown(found);
-            return true;
+        if (d.empty() || d[0] != '/') continue;
+        for (const std::string& dosName : dosNames) {
+            std::string found;
+            if (FoundIn(d, dosName, found)) {
+                full = Shown(found);
+                return true;
+            }
         }
     }
     return false;
+}
+
+} // namespace
+
+bool FindOnPath(std::string_view name, std::string& full) {
+    return FindWithExtensions(name, {""}, full);
+}
+
+bool FindCommand(std::string_view word, std::string& full) {
+    const size_t cut = word.find_last_of("\\/:");
+    const std::string_view last = cut == std::string_view::npos ? word : word.substr(cut + 1);
+    const bool bare = !last.empty() && last.find_first_of(".*?") == std::string_view::npos;
+    if (bare && FindWithExtensions(word, {".COM", ".EXE", ".BAT"}, full)) return true;
+    return FindOnPath(word, full);
 }
 
 } // namespace dos

@@ -92,8 +92,7 @@ bool KnownHostDir(const DriveState& d, const std::vector<std::string>& parts, si
     }
     host = d.mapping.root;
     for (size_t i = 0; i < count; ++i) {
-        const AliasTable* m = KnownMap(host);
-        const std::string* h = m ? m->HostOf(parts[i]) : nullptr;
+        const std::string* h = KnownHostOf(host, parts[i]);
         if (!h) return false;
         host = HostJoin(host, *h);
     }
@@ -223,9 +222,11 @@ int Locate(std::string_view path, Target& t, bool lastIsPattern) {
             }
         }
     }
+    // A pattern's directory is only read here: the search decides which
+    // aliases it needs.
+    if (lastIsPattern) return DirectoryReadable(t.hostDir) ? Ok : ErrPathNotFound;
     AliasTable* m = MapFor(t.hostDir);
     if (!m) return ErrPathNotFound;
-    if (lastIsPattern) return Ok;
     if (const std::string* h = m->HostOf(t.name)) {
         t.hostName = *h;
         t.exists = lstat(t.host().c_str(), &t.st) == 0;

@@ -22,6 +22,8 @@ struct Found {
     int32_t size = 0;
     int64_t birth = 0;
     const std::string* host = nullptr; // into the listing, for sorting only
+    bool hostDirectory = false;        // a directory itself, not a link to one
+    bool matches = true;               // the pattern's, not only a directory
 };
 
 struct SearchState {
@@ -80,6 +82,7 @@ bool Describe(int dirFd, const std::string& hostDir, const std::string& host,
     if (!MaskAdmits(f.attr, mask)) return false;
     f.alias = alias;
     f.host = &host;
+    f.hostDirectory = S_ISDIR(lst.st_mode);
     f.size = isDir ? 0 : int32_t(std::min<int64_t>(target.st_size, INT32_MAX));
     PackTime(target.st_mtim.tv_sec, f.time, f.date);
     f.birth = (x.stx_mask & STATX_BTIME)
@@ -96,7 +99,10 @@ void FillRec(const Found& f, SearchRec& rec) {
     rec.size = f.size;
 }
 
-int Gather(const Target& t, const std::string& pattern, uint8_t mask, SearchState& s) {
+// With `withDirectories`, the host's own directories come too whatever
+// their names, marked as not matching.
+int Gather(const Target& t, const std::string& pattern, uint8_t mask, SearchState& s,
+           bool withDirectories = false) {
     const DriveState& d = t.drv();
     bool root = t.parts.size() == 1;
     struct stat dirSt;
@@ -126,7 +132,7 @@ int Gather(const Target& t, const std::string& pattern, uint8_t mask, SearchStat
     size_t sortFrom = s.items.size();
     int dirFd = open(t.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return ErrPathNotFound;
-    if (!HasWildcard(pattern) && pattern != "." && pattern != "..") {
+    if (!withDirectories && !HasWildcard(pattern) && pattern != "." && pattern != "..") {
         // One name: no need to read a big directory for it.
         AliasTable* m = MapFor(t.hostDir);
         const std::string* h = m ? m->HostOf(pattern) : nullptr;
@@ -136,17 +142,25 @@ int Gather(const Target& t, const std::string& pattern, uint8_t mask, SearchStat
         return Ok;
     }
     Listing listing;
-    if (!ListingFor(t.hostDir, listing)) {
+    bool listed = withDirectories ? PartialListingFor(t.hostDir, ExpandFcb(pattern), true, listing)
+                                  : ListingFor(t.hostDir, listing);
+    if (!listed) {
         close(dirFd);
         return ErrPathNotFound;
     }
     bool all = pattern == "*.*";
     for (uint32_t e : *listing.entries) {
         const std::string& alias = listing.table->AliasAt(e);
-        if (!all && !WildcardMatch(pattern, alias)) continue;
+        bool matches = all || WildcardMatch(pattern, alias);
+        // Only what may be a directory is looked at for its own sake: the
+        // read told which entries are files or links.
+        uint8_t type = listing.TypeOf(e);
+        if (!matches && !(withDirectories && (type == DT_DIR || type == DT_UNKNOWN))) continue;
         Found f;
-        if (Describe(dirFd, t.hostDir, listing.table->HostAt(e), alias, mask, f))
-            s.items.push_back(std::move(f));
+        if (!Describe(dirFd, t.hostDir, listing.table->HostAt(e), alias, mask, f)) continue;
+        if (!matches && !f.hostDirectory) continue;
+        f.matches = matches;
+        s.items.push_back(std::move(f));
     }
     close(dirFd);
     // The order DOS would give: the order the entries were made in.
@@ -171,6 +185,20 @@ int FindFirst(std::string_view pathPattern, uint8_t attrMask, SearchRec& rec) {
     if (int g = Gather(t, t.name, attrMask, *s); g != Ok) return g;
     rec.state = s;
     return FindNext(rec);
+}
+
+int FindForWalk(std::string_view pathPattern, uint8_t attrMask, std::vector<WalkRec>& out) {
+    out.clear();
+    Target t;
+    int rc = Locate(pathPattern, t, true);
+    if (rc != Ok) return rc == ErrInvalidDrive ? rc : ErrPathNotFound;
+    if (t.name.empty()) return ErrNoMoreFiles;
+    SearchState s;
+    if (int g = Gather(t, t.name, attrMask, s, true); g != Ok) return g;
+    out.reserve(s.items.size());
+    for (const Found& f : s.items)
+        out.push_back({f.alias, f.attr, f.time, f.date, f.size, f.matches});
+    return out.empty() ? ErrNoMoreFiles : Ok;
 }
 
 int FindNext(SearchRec& rec) {

@@ -154,10 +154,10 @@ int ReadTree(const DirHandle& dir, std::vector<TreeEntry>& entries) {
         births.reserve(names.size());
         for (std::string& n : names) {
             struct statx x;
-            if (statx(fd, n.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &x) !=
-                0)
+            if (statx(fd, n.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &x) != 0)
                 continue; // gone since the directory was read
-            struct stat lst {}, target;
+            struct stat lst {
+            }, target;
             lst.st_mode = x.stx_mode;
             lst.st_size = off_t(x.stx_size);
             lst.st_nlink = x.stx_nlink;
@@ -167,17 +167,15 @@ int ReadTree(const DirHandle& dir, std::vector<TreeEntry>& entries) {
             TreeEntry e;
             bool isDir;
             e.attr = AttrOfHost(HostJoin(TA::host(dir), n), n, lst, target, isDir, fd);
-            e.size = isDir                        ? 0
-                     : target.st_size > 2147483647 ? 2147483647
-                                                   : int32_t(target.st_size);
+            e.size = isDir ? 0 : target.st_size > 2147483647 ? 2147483647 : int32_t(target.st_size);
             e.isDir = S_ISDIR(lst.st_mode);
             e.id = IdOf(lst);
             if (const std::string* a = aliases.AliasOf(n)) e.name = *a;
             e.hostName = std::move(n);
             entries.push_back(std::move(e));
-            births.push_back((x.stx_mask & STATX_BTIME) ? int64_t(x.stx_btime.tv_sec) * 1000000000 +
-                                                              x.stx_btime.tv_nsec
-                                                        : 0);
+            births.push_back((x.stx_mask & STATX_BTIME)
+                                 ? int64_t(x.stx_btime.tv_sec) * 1000000000 + x.stx_btime.tv_nsec
+                                 : 0);
         }
         // The order a directory search gives: creation, then host name.
         std::vector<uint32_t> order(entries.size());
@@ -246,8 +244,8 @@ int RemoveTreeTop(const TreeTop& top) {
     if (Protected(top.parent)) return ErrWriteProtected;
     struct stat st;
     int fd = TA::fd(top.parent);
-    if (fstatat(fd, top.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISLNK(st.st_mode) || !(IdOf(st) == top.id))
+    if (fstatat(fd, top.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) ||
+        !(IdOf(st) == top.id))
         return ErrPathNotFound;
     if (unlinkat(fd, top.hostName.c_str(), 0) != 0) return FromErrno(errno);
     return Ok;

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 
 #include "archive/archive.h"
@@ -15,6 +20,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using con::CharKey;
 
 class ArchiveScenario : public paneTest::ScreenTest {
@@ -220,8 +226,12 @@ TEST_F(ArchiveScenario, ZipAddZoomExtractAndDeleteThroughTheStandIns) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "PKZIP -U  C:\\OUT\\SET.ZIP @ZMZIPLST.$$$");
     ASSERT_TRUE(Exists("OUT/set.zip")) << output[0];
-    // The archive's directory is shown in the other pane.
+    // The archive's directory is shown in the other pane, the new archive
+    // drawn in its list at once, and the active pane still shows its own.
     EXPECT_EQ(panes::pane[2].path.view(), "C:\\OUT");
+    EXPECT_EQ(panes::view.activeSide, 1);
+    EXPECT_EQ(console.Line(4).substr(42, 12), "SET      ZIP") << console.Dump();
+    EXPECT_EQ(console.Line(4).substr(2, 12), "A        TXT") << console.Dump();
 
     Host("OUT", "mv set.zip ../WORK/set.zip");
     Host("WORK", "rm a.txt b.txt c.txt");
@@ -239,6 +249,106 @@ TEST_F(ArchiveScenario, ZipAddZoomExtractAndDeleteThroughTheStandIns) {
     std::string left = HostOut("WORK", "unzip -l set.zip");
     EXPECT_NE(left.find("a.txt"), std::string::npos) << left;
     EXPECT_EQ(left.find("c.txt"), std::string::npos) << left;
+}
+
+// Each ZIP command with zip and unzip gone from the PATH: the stand-in says
+// which program is missing, and a run that would not wait for a key keeps
+// the child's screen until one.
+TEST_F(ArchiveScenario, ZipCommandsWithoutZipAndUnzipSayWhichProgramIsMissing) {
+    Host("WORK", "cp ../SRC/a.txt . && zip -q SET.ZIP a.txt");
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    setenv("PATH", f.scratch("nothing").c_str(), 1);
+    const struct {
+        const char* what;
+        std::vector<uint16_t> keys;
+        uint8_t commandKey;
+        archive::Mode mode;
+        const char* ran;
+        const char* missing;
+        bool heldForKey;
+    } cases[] = {
+        {"view", {CharKey('V'), CharKey(' ')}, archive::KeyCtrlA, archive::Mode::Submenu,
+         "PKZIP -V  C:\\WORK\\SET.ZIP", "PKZIP: the program unzip is missing", false},
+        {"zoom", {CharKey(' ')}, 13, archive::Mode::Zoom,
+         "PKZIP -V C:\\WORK\\SET.ZIP >C:\\ZMTEMP.XXX", "PKZIP: the program unzip is missing",
+         true},
+        {"extract", {CharKey('E'), CharKey('A'), con::KeyEnter, CharKey(' ')}, archive::KeyCtrlA,
+         archive::Mode::Submenu, "PKUNZIP   C:\\WORK\\SET.ZIP C:\\WORK",
+         "PKUNZIP: the program unzip is missing", false},
+        {"add", {CharKey('A'), CharKey('N'), CharKey('E'), CharKey('W'), con::KeyEnter, CharKey(' ')},
+         archive::KeyCtrlZ, archive::Mode::Submenu, "PKZIP -U  NEW @ZMZIPLST.$$$",
+         "PKZIP: the program zip is missing", true},
+    };
+    for (const auto& c : cases) {
+        lines.clear();
+        output.clear();
+        console.outside.clear();
+        ShowWork(c.what == std::string("add") ? "A" : "SET", c.what == std::string("add") ? "TXT" : "ZIP");
+        if (c.what == std::string("add")) Tag("A");
+        for (uint16_t k : c.keys)
+            console.Key(k);
+        archive::ArchiveCommand(c.commandKey, c.mode);
+        ASSERT_FALSE(lines.empty()) << c.what;
+        EXPECT_EQ(lines[0], c.ran) << c.what;
+        EXPECT_NE(output[0].find(c.missing), std::string::npos) << c.what << ": " << output[0];
+        if (c.heldForKey)
+            EXPECT_NE(console.outside.find("Press any key to return to Zelmar..."),
+                      std::string::npos)
+                << c.what;
+    }
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_FALSE(Exists("WORK/new.zip"));
+    EXPECT_FALSE(Exists("WORK/ZMZIPLST.$$$"));
+}
+
+TEST_F(ArchiveScenario, AnEmptyZipGivesNoViewAndNoMessage) {
+    Host("WORK", "cp ../SRC/a.txt . && zip -q EMPTY.ZIP a.txt && zip -q -d EMPTY.ZIP a.txt");
+    ShowWork("EMPTY", "ZIP");
+    std::vector<int> delays;
+    bool viewShown = false;
+    console.onDelay = [&](con::HeadlessConsole& c, int ms) {
+        delays.push_back(ms);
+        viewShown |= c.Shows("SCAN ERROR");
+    };
+    console.onInput = [&](con::HeadlessConsole& c) { viewShown |= c.Shows("Archive: EMPTY.ZIP"); };
+    EXPECT_FALSE(archive::ArchiveCommand(13, archive::Mode::Zoom));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "PKZIP -V C:\\WORK\\EMPTY.ZIP >C:\\ZMTEMP.XXX");
+    EXPECT_FALSE(viewShown) << console.Dump();
+    EXPECT_EQ(delays, std::vector<int>{}) << console.Dump();
+    EXPECT_FALSE(console.Shows("SCAN ERROR")) << console.Dump();
+    EXPECT_FALSE(Exists("ZMTEMP.XXX"));
+}
+
+// A parent that ignores SIGCHLD hands that on to the stand-in, whose own
+// wait for unzip must still end.
+TEST_F(ArchiveScenario, TheListingEndsWhenTheParentIgnoresChildSignals) {
+    Host("WORK", "cp ../SRC/a.txt . && zip -q SET.ZIP a.txt");
+    const std::string self = fs::read_symlink("/proc/self/exe").parent_path() / "pkzip";
+    const std::string listed = f.scratch("listed.txt");
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGCHLD, SIG_IGN);
+        int out = open(listed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        execl(self.c_str(), "pkzip", "-V", "C:\\WORK\\SET.ZIP", static_cast<char*>(nullptr));
+        _exit(99);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    for (int tries = 0; tries < 1000 && waitpid(pid, &status, WNOHANG) == 0; ++tries)
+        usleep(10000);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "pkzip -V did not end";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(listed);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("a.txt"), std::string::npos) << text;
 }
 
 TEST_F(ArchiveScenario, NotAnArchiveAndCancelledSubmenuRunNothing) {

@@ -79,6 +79,35 @@ TEST_F(RunTest, RunsHostProgramsWithDosPathsAndRedirection) {
     EXPECT_EQ(Output(), "MORE\nHELLO\n");
 }
 
+TEST_F(RunTest, ABareCommandNameIsLookedForAsComExeAndBatInEachPlace) {
+    drives.drive('C').dir("BIN");
+    setenv("PATH", (drives.host('C', "BIN") + ":/usr/bin:/bin").c_str(), 1);
+    // Each script says which file ran.
+    for (const char* path : {"WORK/delmem.bat", "WORK/both.bat", "WORK/both.exe", "WORK/both.com",
+                             "WORK/near.bat", "BIN/near.com", "BIN/far.bat", "BIN/later.exe",
+                             "BIN/later.bat"}) {
+        drives.drive('C').file(path, "#!/bin/sh\necho \"$(basename \"$0\")\"\n");
+        fs::permissions(drives.host('C', path), fs::perms::owner_all, fs::perm_options::add);
+    }
+    const struct {
+        const char* line;
+        const char* ran;
+    } cases[] = {
+        {"DELMEM", "delmem.bat\n"},     // only the batch file is there
+        {"delmem", "delmem.bat\n"},     // typed in lower case
+        {"BOTH", "both.com\n"},         // .COM before .EXE before .BAT
+        {"NEAR", "near.bat\n"},         // the current directory before the path
+        {"FAR", "far.bat\n"},           // along the path
+        {"LATER", "later.exe\n"},       // .EXE before .BAT in a path directory
+        {"BOTH.BAT", "both.bat\n"},     // an extension given is the file meant
+        {"C:\\BIN\\FAR", "far.bat\n"}, // a path without extension
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.line), 0) << c.line;
+        EXPECT_EQ(Output(), c.ran) << c.line;
+    }
+}
+
 TEST_F(RunTest, LongHostNamesAreReachedThroughTheirAliases) {
     drives.drive('C').file("WORK/My Report.pdf", "report\n");
     EXPECT_EQ(Run("CAT " + Alias("My Report.pdf")), 0);

@@ -126,3 +126,99 @@ TEST(Mouse, PointerMasksApplyOnlyToTheFrame) {
     h.ShowPointer();
     EXPECT_FALSE(h.PointerVisible()) << "two hides need two shows";
 }
+
+namespace {
+struct Feeder : HeadlessConsole {
+    using Console::FeedMouse;
+    void Feed(MouseAction action, int column, int row, uint8_t button = 1) {
+        MouseReport m;
+        m.action = action;
+        m.column = column;
+        m.row = row;
+        m.button = button;
+        FeedMouse(m);
+    }
+};
+} // namespace
+
+TEST(Mouse, ReportsBeyondTheProgramsScreenAreNoInput) {
+    // An 80x25 screen in a larger window: the blank part and beyond.
+    struct Case {
+        int col, row;
+    } outside[] = {{81, 10}, {10, 26}, {120, 40}, {0, 5}, {5, 0}, {-1, -1}};
+    for (auto c : outside) {
+        Feeder h;
+        h.MouseReset();
+        h.MovePointer(30, 10);
+        for (bool onRelease : {false, true}) {
+            h.SetClickOnRelease(onRelease);
+            h.Feed(MouseAction::Press, c.col, c.row);
+            h.Feed(MouseAction::Release, c.col, c.row);
+            h.Feed(MouseAction::Press, c.col, c.row, 2);
+            h.Feed(MouseAction::WheelUp, c.col, c.row, 0);
+            h.Feed(MouseAction::Motion, c.col, c.row, 0);
+        }
+        EXPECT_FALSE(h.KeyPressed()) << c.col << "," << c.row;
+        EXPECT_EQ(h.ButtonsDown(), 0);
+        h.MovePointer(30, 10);
+        h.Feed(MouseAction::Motion, c.col, c.row, 0);
+        EXPECT_EQ(h.PointerColumn(), 30) << "the pointer stays where it was";
+        EXPECT_EQ(h.PointerRow(), 10);
+    }
+    Feeder h;
+    h.MouseReset();
+    h.Feed(MouseAction::WheelDown, 80, 25, 0);
+    EXPECT_EQ(h.ReadKey(), KeyDown) << "the wheel inside scrolls";
+}
+
+TEST(Mouse, ReleaseOutsideEndsADragWithoutAClick) {
+    Feeder h;
+    h.MouseReset();
+    h.SetClickOnRelease(true);
+    h.Feed(MouseAction::Press, 76, 25);
+    h.Feed(MouseAction::Motion, 76, 33, 0);
+    EXPECT_EQ(h.ButtonsDown(), 1);
+    EXPECT_EQ(h.PointerRow(), 25);
+    h.Feed(MouseAction::Release, 76, 33);
+    EXPECT_EQ(h.ButtonsDown(), 0) << "the drag ends";
+    EXPECT_EQ(h.PointerRow(), 25) << "as at the edge";
+    EXPECT_FALSE(h.KeyPressed()) << "no click where nothing was clicked";
+    h.SetClickOnRelease(false);
+    h.Feed(MouseAction::Press, 76, 20);
+    h.Feed(MouseAction::Release, 90, 20);
+    EXPECT_EQ(h.ReadKey(), MouseLeft) << "a press inside, reported at once, stays";
+}
+
+TEST(Paste, DroppedWithOneBeepWhereNoTextIsRead) {
+    HeadlessConsole h;
+    h.Paste("Daily\r");
+    h.Type("n");
+    EXPECT_EQ(h.ReadKey(), CharKey('n')) << "the typed key after the paste";
+    ASSERT_EQ(h.tones.size(), 1u);
+    EXPECT_EQ(h.tones[0].hz, 1200);
+    h.Paste("yy");
+    h.Paste("y");
+    EXPECT_FALSE(h.KeyPressed());
+    EXPECT_FALSE(h.KeyPressed());
+    EXPECT_FALSE(h.KeyPressed());
+    EXPECT_EQ(h.tones.size(), 3u) << "one beep a paste";
+}
+
+TEST(Paste, ALineEditorGetsTheTextButNoControlKeys) {
+    HeadlessConsole h;
+    h.Type("a");
+    h.Paste("b\x1B[Ac\rd\xC3\xA9");
+    h.Key(KeyEnter);
+    std::vector<uint16_t> got;
+    {
+        Console::PasteAccepted text(h);
+        for (uint16_t k = 0; k != KeyEnter;)
+            got.push_back(k = h.ReadKey());
+    }
+    std::vector<uint16_t> want = {CharKey('a'), CharKey('b'), CharKey('c'),
+                                  CharKey('d'), 0x0082,       KeyEnter};
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(h.tones.size(), 1u) << "the dropped Up and Enter beep once";
+    h.Paste("z");
+    EXPECT_FALSE(h.KeyPressed()) << "after the editor, paste is dropped again";
+}

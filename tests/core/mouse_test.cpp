@@ -147,6 +147,21 @@ TEST_F(Mouse, DraggingTheThumbMovesTheList) {
     EXPECT_EQ(Left().top, 38);
 }
 
+TEST_F(Mouse, DraggingTheThumbWithoutHoverReportsBefore) {
+    ManyFiles(drives.drive('C'), 100);
+    ASSERT_TRUE(Start());
+    // A terminal that reports no motion without a button: the press is the
+    // first the program hears of the pointer being on the thumb.
+    console.MoveTo(10, 12);
+    Run();
+    console.Press(40, 3);
+    console.MoveTo(40, 10);
+    console.Release(40, 10);
+    Run();
+    EXPECT_EQ(Left().cursor, 38);
+    EXPECT_EQ(Left().top, 38);
+}
+
 TEST_F(Mouse, DraggingTheThumbOfA24EntryPaneToItsSecondPlace) {
     ManyFiles(drives.drive('C'), 24);
     ASSERT_TRUE(Start());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using namespace dos;
@@ -173,6 +174,72 @@ TEST(Aliases, TakeOversKeepEveryOtherEntryFindable) {
     t.Claim(names[2], "TWO.TXT");
     EXPECT_EQ(*t.HostOf("TWO.TXT"), names[2]);
     EXPECT_EQ(t.HostOf(alias[2]), nullptr);
+}
+
+// Aliases given one class at a time, in any order, are the aliases given
+// all at once: names of different classes never compete for an alias. And
+// no alias of a class a pattern rules out can match it.
+TEST(Aliases, ClassesCanBeGivenTheirAliasesOneByOne) {
+    std::vector<std::string> names = {"readme.txt",
+                                      "README.TXT",
+                                      "ReadMe.txt",
+                                      "readme",
+                                      "README~1.TXT",
+                                      "read me.txt",
+                                      "My Report.pdf",
+                                      "My Report 2.pdf",
+                                      "MYREPO~1.PDF",
+                                      "m.pdf",
+                                      ".bashrc",
+                                      ".profile",
+                                      "..hidden",
+                                      "...",
+                                      "a b",
+                                      "r\xC3\xA9sum\xC3\xA9.doc",
+                                      "\xC3\xA9t\xC3\xA9.doc",
+                                      "x.\xC3 \xA9\xC3\xA9z",
+                                      "archive.tar.gz",
+                                      "ARCHIV~1.GZ",
+                                      "archive.tar.GZ",
+                                      "_x.gz",
+                                      "~1",
+                                      "~1.txt",
+                                      "e.t x t",
+                                      "long.extension",
+                                      "LONG.EXT",
+                                      "a.b.c.d",
+                                      "name.",
+                                      "9lives",
+                                      "\xFFstray.bin",
+                                      "UPPER.TXT",
+                                      "upper.txt"};
+    for (int i = 0; i < 40; ++i)
+        names.push_back("Quarterly report " + std::to_string(i) + ".txt");
+    AliasTable all;
+    all.Assign(names);
+
+    std::map<uint32_t, std::vector<std::string>> byClass;
+    for (const auto& n : names)
+        byClass[AliasClassOf(n)].push_back(n);
+    AliasTable oneByOne;
+    for (auto it = byClass.rbegin(); it != byClass.rend(); ++it)
+        oneByOne.Assign(it->second);
+
+    const char* patterns[] = {"*.*",  "*.TXT", "R*.*", "?EADME.*",   "M*.PDF", "*.", "*",
+                              "_*.*", "~*.*",  "*.GZ", "A???????.*", "*.T?T",  "9*"};
+    for (const auto& n : names) {
+        SCOPED_TRACE(n);
+        const std::string alias = *all.AliasOf(n);
+        EXPECT_EQ(*oneByOne.AliasOf(n), alias);
+        // Found by its alias through the alias's own class.
+        EXPECT_EQ(AliasClassOf(alias), AliasClassOf(n));
+        for (const char* p : patterns) {
+            if (!WildcardMatch(p, alias)) continue;
+            EXPECT_TRUE(AliasClassMayMatch(AliasClassOf(n), ExpandFcb(p))) << p;
+        }
+    }
+    EXPECT_FALSE(AliasClassMayMatch(AliasClassOf("readme.txt"), ExpandFcb("*.DOC")));
+    EXPECT_FALSE(AliasClassMayMatch(AliasClassOf("readme.txt"), ExpandFcb("X*.*")));
 }
 
 TEST(Paths, FoldDotsCutNamesAndNeverLeaveTheRoot) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include "support/tmux.h"
 
@@ -18,9 +20,11 @@ const std::string Probe = std::string(ZM_BIN_DIR) + "/console_probe";
 struct ProbeSession {
     TmuxSession s;
     int count = 0;
+    // `prefix` goes before the program on its command line (env TERM=...:
+    // tmux sets TERM itself over the session's environment).
     explicit ProbeSession(const std::string& args = "", int rows = 25,
-                          std::vector<std::string> env = {})
-        : s(Probe + args, 80, rows, env) {}
+                          std::vector<std::string> env = {}, const std::string& prefix = "")
+        : s(prefix + Probe + args, 80, rows, env) {}
     bool Ready() { return s.WaitFor("READY"); }
     std::string Next() {
         std::string want = "N=" + std::to_string(++count) + " KEY=";
@@ -88,6 +92,29 @@ TEST(ConsoleE2E, KeysArriveAsBiosPairs) {
     EXPECT_EQ(p.Next(), "0082");
 }
 
+TEST(ConsoleE2E, AmbiguousKeysAreReadByTheTerminalFamily) {
+    // tmux answers for itself whatever TERM says; a key typed after a
+    // sequence that is nothing on that family still arrives.
+    struct Case {
+        const char* term;
+        const char* bytes;
+        const char* want;
+    } cases[] = {
+        {"", "\x1B[23~", "8500"},               // tmux: F11, not Shift-F1
+        {"rxvt-unicode", "\x1B[23~a", "1E61"},  // says rxvt, answers as tmux
+        {"linux", "\x1B[Pa", "1E61"},           // the console's Pause
+        {"linux", "\x1B[Ma", "1E61"},           // its Macro key
+        {"xterm-256color", "\x1B[24~", "8600"}, // F12
+    };
+    for (const auto& c : cases) {
+        std::string term = *c.term ? std::string("env TERM=") + c.term + " " : "";
+        ProbeSession p("", 25, {}, term);
+        ASSERT_TRUE(p.Ready()) << p.s.Capture();
+        p.s.SendBytes(c.bytes);
+        EXPECT_EQ(p.Next(), c.want) << c.bytes + 1 << " " << c.term;
+    }
+}
+
 TEST(ConsoleE2E, MouseClickArrivesAtTheRightCell) {
     ProbeSession p;
     ASSERT_TRUE(p.Ready()) << p.s.Capture();
@@ -126,19 +153,38 @@ TEST(ConsoleE2E, NoColorGivesMonochromeMode) {
 
 TEST(ConsoleE2E, TerminalIsGivenBackAtExitAndOnSignals) {
     // The probe runs under a shell that prints the terminal mode afterwards
-    // (and stays, as a dead pane's screen is not reliable to read).
-    for (const char* how : {"q", "TERM"}) {
-        TmuxSession s(Probe + "; stty -a | grep -o -- '-\\?icanon' ; echo AFTER; sleep 60", 80, 25);
+    // and then shows what a paste sends (and stays, as a dead pane's screen
+    // is not reliable to read).
+    // "waiting": a signal while a key is read on the given-back terminal.
+    for (std::string how : {"q", "TERM", "ABRT", "waiting"}) {
+        TmuxSession s(Probe + "; stty -a | grep -o -- '-\\?icanon' ; echo AFTER; cat -v", 80, 25);
         ASSERT_TRUE(s.WaitFor("READY"));
-        if (std::string(how) == "q")
+        pid_t pid = ProbePid(s);
+        if (how == "q") {
             s.Keys({"q"});
-        else
-            kill(ProbePid(s), SIGTERM);
+        } else if (how == "waiting") {
+            s.Keys({"s"});
+            ASSERT_TRUE(s.WaitFor("Press any key to return..."));
+            kill(pid, SIGTERM);
+        } else {
+            kill(pid, how == "TERM" ? SIGTERM : SIGABRT);
+        }
         EXPECT_TRUE(s.WaitFor("AFTER")) << how << s.Capture();
         std::string screen = s.Capture();
         auto lines = s.Lines();
         EXPECT_NE(std::find(lines.begin(), lines.end(), "icanon"), lines.end()) << how << screen;
         EXPECT_EQ(screen.find("READY"), std::string::npos) << "alternate screen left";
+        // Bracketed paste is off again: the paste reaches cat (echoed by the
+        // terminal, then written by cat) without its marks.
+        s.Paste("PASTED\n");
+        auto twice = [&] {
+            auto lines = s.Lines();
+            return std::count(lines.begin(), lines.end(), "PASTED") == 2;
+        };
+        for (int i = 0; i < 300 && !twice(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        EXPECT_TRUE(twice()) << how << s.Capture();
+        EXPECT_EQ(s.Capture().find("200~"), std::string::npos) << how << s.Capture();
     }
 }
 
@@ -175,6 +221,9 @@ TEST(ConsoleE2E, SuspendGivesTheTerminalToAChildAndRepaintsAfter) {
     ++p.count;
     ASSERT_TRUE(p.s.WaitFor("Press any key to return...")) << p.s.Capture();
     EXPECT_EQ(p.s.Format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1");
+    // A paste is not "any key": the typed x ends the wait (had the paste
+    // ended it, the x would be the next key the probe shows, not F1).
+    p.s.Paste("pasted");
     p.s.Keys({"x"});
     EXPECT_TRUE(p.s.WaitFor("READY")) << p.s.Capture();
     EXPECT_TRUE(p.s.WaitFor("WHITE-ON-RED"));

@@ -123,6 +123,67 @@ TEST(ExecE2E, DosPromptLineRunsInTheStartDirectoryAndThePaneShowsItsFile) {
     EXPECT_EQ(f.hostNames('C'), (std::vector<std::string>{"ALPHA.TXT", "out.txt"}));
 }
 
+// A line typed on the DOS-prompt line (Ctrl-E) and run; returns once the
+// child's screen asks for the key back.
+void RunOnPromptLine(TmuxSession& s, const std::string& line) {
+    s.Keys({"C-e"});
+    ASSERT_TRUE(s.WaitFor("C:\\> ", Slow)) << s.Capture();
+    s.Type(line);
+    ASSERT_TRUE(s.WaitFor("C:\\> " + line + "_", Slow)) << s.Capture();
+    s.Keys({"Enter"});
+    ASSERT_TRUE(s.WaitFor(BackToZelmar, Slow)) << s.Capture();
+}
+
+TEST(ExecE2E, EveryChildStartsOnAClearedScreenWithTheCursorHome) {
+    if (!zme2e::OnPath("tmux")) GTEST_SKIP() << "tmux is not installed";
+    DriveFixture f;
+    f.drive('C').file("ALPHA.TXT", "a");
+    auto s = Start(f);
+    ASSERT_TRUE(s->WaitFor("ALPHA    TXT", Slow)) << s->Capture();
+    // Two children in a row: the second must not find the first one's
+    // output, nor the key prompt under it, nor the line that started zelmar.
+    for (const std::string mark : {"FIRST-CHILD", "SECOND-CHILD"}) {
+        RunOnPromptLine(*s, "echo " + mark);
+        const std::vector<std::string> lines = s->Lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], mark) << s->Capture();
+        const std::string screen = s->Capture();
+        EXPECT_EQ(screen.find(mark == "FIRST-CHILD" ? "SECOND-CHILD" : "FIRST-CHILD"),
+                  std::string::npos)
+            << screen;
+        EXPECT_EQ(screen.find(BackToZelmar), screen.rfind(BackToZelmar)) << screen;
+        EXPECT_EQ(screen.find("exec "), std::string::npos) << screen;
+        s->Keys({"Space"});
+        ASSERT_TRUE(s->WaitFor("UnTagAll", Slow)) << s->Capture();
+    }
+}
+
+TEST(ExecE2E, TheShellStartsOnAClearedScreenUnderItsBannerInTheMenuColour) {
+    if (!zme2e::OnPath("tmux")) GTEST_SKIP() << "tmux is not installed";
+    DriveFixture f;
+    f.drive('C').file("ALPHA.TXT", "a");
+    auto s = Start(f);
+    ASSERT_TRUE(s->WaitFor("ALPHA    TXT", Slow)) << s->Capture();
+    RunOnPromptLine(*s, "echo EARLIER-CHILD");
+    s->Keys({"Space"});
+    ASSERT_TRUE(s->WaitFor("UnTagAll", Slow)) << s->Capture();
+
+    s->Keys({"C-s"});
+    // (tmux leaves out the trailing blank of a line.)
+    const std::string banner = " Type EXIT to return to ZELMAR...";
+    ASSERT_TRUE(s->WaitFor(banner, Slow)) << s->Capture();
+    const std::vector<std::string> lines = s->Lines();
+    EXPECT_EQ(lines[0], banner) << s->Capture();
+    EXPECT_EQ(s->Capture().find("EARLIER-CHILD"), std::string::npos) << s->Capture();
+    // Colour entry 9 as shipped: black on light grey, on the banner only.
+    const std::string coloured = s->Lines(true)[0];
+    EXPECT_EQ(coloured.rfind("\x1B[30m\x1B[47m" + banner, 0), 0u) << coloured;
+    s->Type("exit");
+    s->Keys({"Enter"});
+    ASSERT_TRUE(s->WaitFor("UnTagAll", Slow)) << s->Capture();
+    EXPECT_FALSE(s->PaneDead());
+}
+
 // Every host name below `dir` (recursively) that contains "pwned" in any
 // case, apart from the batch file itself.
 std::vector<std::string> Pwned(const fs::path& dir) {

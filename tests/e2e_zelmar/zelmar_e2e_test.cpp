@@ -3,6 +3,7 @@
 // at 80x25 and at 80x50.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -98,6 +99,31 @@ TEST(ZelmarE2E, NavigateTagSortClickAndQuitAt80x25) {
 
 TEST(ZelmarE2E, NavigateTagSortClickAndQuitAt80x50) {
     NavigateTagSortAndQuit(50, true);
+}
+
+// A terminal that sends no hover reports: the first the program hears of
+// the pointer is the press on the scroll-bar thumb, and what follows is a
+// drag, not a page down on release.
+TEST(ZelmarE2E, DraggingTheThumbWithoutHoverReports) {
+    DriveFixture drives;
+    for (int i = 1; i <= 100; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%03d.TXT", i);
+        drives.drive('C').file(name, "x");
+    }
+    const std::string map = drives.scratch("drives");
+    std::ofstream(map) << "[C]\nroot = " << drives.root('C') << "\n";
+    const std::string program = PatchedCopy(drives, true, false);
+    TmuxSession s("cd '" + drives.root('C') + "' && exec '" + program + "'", 80, 25,
+                  {"ZMDRIVES=" + map});
+    ASSERT_TRUE(s.WaitFor("F001     TXT")) << s.Capture();
+    // 20 list rows, 100 entries: the thumb covers rows 3 to 6.
+    s.SendBytes("\x1B[<0;40;3M");
+    s.SendBytes("\x1B[<32;40;10M");
+    s.SendBytes("\x1B[<0;40;10m");
+    // Thumb from list row 8: entry 100 * 8 / 20 - 2 = 38 at the top.
+    ASSERT_TRUE(s.WaitFor(" F038     TXT")) << s.Capture();
+    EXPECT_NE(s.Lines()[2].find("F038     TXT"), std::string::npos) << s.Capture();
 }
 
 TEST(ZelmarE2E, EscapeQuitsAndACommandLineErrorIsReported) {

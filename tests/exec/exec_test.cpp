@@ -199,6 +199,28 @@ TEST_F(Exec, CtrlEWithF10RunsTheCurrentFileByItsPathFromTheStartDirectory) {
     EXPECT_TRUE(listed);
 }
 
+TEST_F(Exec, CtrlETypingGoesOnAfterTheNameF10Added) {
+    Script("WORK/game.exe", "true");
+    ASSERT_TRUE(Start({"C:\\WORK"}, "C:\\OTHER"));
+    Select("GAME.EXE");
+    std::string bottom;
+    console.onInput = [&](con::HeadlessConsole& c) {
+        if (c.Line(R()).find("Enter DOS prompt") == 0) bottom = c.Line(R() + 1);
+    };
+    // A first key after F10 must not wipe the line, nor land before the name.
+    console.Key(con::CtrlKey('E'));
+    console.Type("echo");
+    console.Key(con::KeyF(10));
+    console.Type(" >C:\\OTHER\\NOTE.TXT\r");
+    console.Key(con::CharKey('z'));
+    Run();
+    EXPECT_EQ(bottom.rfind("C:\\OTHER> echo C:\\WORK\\GAME.EXE >C:\\OTHER\\NOTE.TXT_", 0), 0u)
+        << bottom;
+    std::ifstream note(drives.host('C', "OTHER/note.txt"));
+    std::string text((std::istreambuf_iterator<char>(note)), {});
+    EXPECT_EQ(text, drives.host('C', "WORK/game.exe") + "\n");
+}
+
 TEST_F(Exec, CtrlEWithAnEmptyLineRunsNothing) {
     ASSERT_TRUE(Start({"C:\\WORK"}));
     console.Type("\x05   \r");

@@ -292,6 +292,42 @@ TEST_F(Commands, RenameKeepsTheAttributeAndSortsTheList) {
     EXPECT_EQ(panes::pane[1].cursor, panes::pane[1].count); // sorted to the end
 }
 
+TEST(DosAcceptedName, NameAndExtensionAsDosTakesThemApart) {
+    const struct {
+        const char* typed;
+        const char* accepted;
+    } cases[] = {
+        {"NEW.NAME.TXT", "NEW.NAM"}, {"A.B.C", "A.B"},         {"ZZTOP.TXT", "ZZTOP.TXT"},
+        {"README", "README"},        {"ABCDEFGHIJKL", "ABCDEFGH"}, {"LONGNAME1.TEXT", "LONGNAME.TEX"},
+        {"NAME.", "NAME"},           {"A..B", "A"},            {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(core::DosAcceptedName(c.typed), c.accepted) << c.typed;
+}
+
+TEST_F(Commands, RenameToANameWithTwoPointsGivesTheNameDosAccepts) {
+    drives.drive('C').file("W/A.TXT", "a").file("W/README", "readme").file("W/Z.TXT", "z");
+    ASSERT_TRUE(drives.apply()) << drives.error();
+    Show(1, "C:\\W");
+    panes::view.invertSort = true;
+    Cursor(1, "README");
+    console.Type("new.name.txt");
+    console.Key(con::KeyEnter);
+    core::RenameCommand();
+    EXPECT_FALSE(Saw("Duplicate filename or file not found...")) << SeenDump();
+    // The list shows NEW and NAM, the file is NEW.NAM, and the entry reaches it.
+    EXPECT_EQ(drives.read('C', "W/new.nam"), "readme");
+    EXPECT_FALSE(Exists("C:\\W\\README"));
+    const panes::Pane& p = panes::pane[1];
+    EXPECT_EQ(p[p.cursor].name.view(), "NEW     ");
+    EXPECT_EQ(p[p.cursor].ext.view(), "NAM");
+    EXPECT_TRUE(Exists("C:\\W\\" + panes::EntryFileName(p.cursor)));
+    // Sorted again by name, not reversed: A.TXT, NEW.NAM, Z.TXT.
+    EXPECT_EQ(panes::EntryFileName(p.cursor - 1), "A.TXT");
+    EXPECT_EQ(panes::EntryFileName(p.cursor + 1), "Z.TXT");
+    panes::view.invertSort = false;
+}
+
 TEST_F(Commands, RenameOntoAnExistingNameChangesNothing) {
     drives.drive('C').file("W/A.TXT", "a").file("W/B.TXT", "b");
     ASSERT_TRUE(drives.apply()) << drives.error();

@@ -131,6 +131,13 @@ public:
         SendBytes("\x1B[<" + at + "M");
         SendBytes("\x1B[<" + at + "m");
     }
+    // Text pasted into the pane, bracketed as a terminal does when the
+    // program asked for it (line feeds become carriage returns, as tmux
+    // pastes them).
+    void Paste(const std::string& text) {
+        Tmux({"set-buffer", "-b", "zmpaste", "--", text});
+        Tmux({"paste-buffer", "-p", "-b", "zmpaste", "-t", "t"});
+    }
     void MoveMouse(int column, int row) {
         SendBytes("\x1B[<35;" + std::to_string(column) + ";" + std::to_string(row) + "M");
     }

@@ -92,6 +92,11 @@ bool IsReplacementTemp(std::string_view hostName) {
 }
 
 void RemoveIfAbandoned(const std::string& hostDir, const std::string& hostName) {
+    // Ours, between its close and its rename: not abandoned.
+    if (std::string_view(hostName)
+            .substr(TempPrefix.size())
+            .starts_with(std::to_string(getpid()) + "-"))
+        return;
     std::string path = HostJoin(hostDir, hostName);
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;

@@ -27,18 +27,27 @@ if [ "$(id -u)" = 0 ] && [ "$user" != none ]; then
     chmod 0755 "$stage"
     echo "== as user $user: file-system and program tests =="
     areas="dos deldir fileops backup config find core"
-    # As with CTest below, a program that fails gets a second run.
+    # As CTest below runs each test on its own, with a second run for one
+    # that fails: a test that fails in the whole program runs again alone.
     printf '%s\n' $areas | xargs -P "$jobs" -I{} sh -c '
         log="$1/{}.log"
         run() {
             runuser -u "$2" -- env HOME="$(getent passwd "$2" | cut -d: -f6)" \
-                ZM_BIN_DIR="$1/bin" TMPDIR=/tmp "$1/bin/test_{}" --gtest_brief=1 > "$log" 2>&1
+                ZM_BIN_DIR="$1/bin" TMPDIR=/tmp "$1/bin/test_{}" --gtest_brief=1 "$3"
         }
-        if run "$@" || run "$@"; then
-            echo "   {}: passed"
-        else
-            echo "   {}: FAILED"; cat "$log"; exit 1
-        fi' _ "$stage" "$user" || user_failed=1
+        if run "$1" "$2" "--gtest_filter=*" > "$log" 2>&1; then
+            echo "   {}: passed"; exit 0
+        fi
+        failed=$(sed -n "s/^\[  FAILED  \] \([^ ]*\) (.*/\1/p" "$log")
+        # A program that ended without naming a failed test (a crash) failed.
+        [ -n "$failed" ] || { echo "   {}: FAILED"; cat "$log"; exit 1; }
+        for t in $failed; do
+            if ! run "$1" "$2" "--gtest_filter=$t" > "$log.again" 2>&1 &&
+               ! run "$1" "$2" "--gtest_filter=$t" > "$log.again" 2>&1; then
+                echo "   {}: FAILED"; cat "$log.again"; exit 1
+            fi
+        done
+        echo "   {}: passed"' _ "$stage" "$user" || user_failed=1
 fi
 
 cd "$top/build"

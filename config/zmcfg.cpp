@@ -20,7 +20,7 @@ struct Session {
     config::Defaults work;   // the working copy of the target's values
     config::Anchors anchors; // where they lie in the file
     bool versionShown = false;
-    uint16_t stampTime = 0, stampDate = 0;
+    dos::EntryId readId; // the file the values were read from
     bool changed = false;
     std::array<uint8_t, 24> own{};     // what ZMCFG draws with
     std::array<uint8_t, 24> shipped{}; // for "Restore colors"
@@ -174,18 +174,51 @@ Located LocateWithPrompt(std::string& full) {
     return Located::Retry;
 }
 
-// Opens the target for patching and keeps its time stamp for afterwards.
-int OpenTarget(const std::string& full, dos::File& f, bool saveStamp) {
-    int rc = dos::Open(full, dos::OpenMode::ReadWrite, f);
-    if (rc == 0 && saveStamp) rc = dos::GetFileTime(f, s.stampTime, s.stampDate);
+// Opens the target to read its values, and notes which file it is: only
+// that file is ever written.
+int OpenTarget(const std::string& full, dos::File& f) {
+    int rc = dos::Open(full, dos::OpenMode::Read, f);
+    if (rc == 0) rc = dos::GetFileId(f, s.readId);
+    // A read-only file is not for patching, as DOS would not open it so.
+    uint8_t attr = 0;
+    if (rc == 0 && dos::GetAttr(full, attr) == 0 && (attr & dos::AttrReadOnly))
+        rc = dos::ErrAccessDenied;
     return rc;
 }
 
-// Puts the kept time stamp back and closes: the patch leaves no trace in it.
-int CloseWithStamp(dos::File& f) {
-    int rc = dos::SetFileTime(f, s.stampTime, s.stampDate);
-    int closed = f.close();
-    return rc != 0 ? rc : closed;
+// Writes a patch into the target: a new version of the file that was read
+// is made beside it and takes its place, with its mode and its exact time
+// stamp, so that nothing but the patched bytes changes and a running
+// ZELMAR is no obstacle. `refind` finds the values again in the new
+// version and answers whether they still lie where they were read; `patch`
+// writes them. Gone when the name no longer names the file that was read
+// (it was replaced or removed since): then nothing is written.
+enum class Patched { Done, Gone, Moved };
+template <class Refind, class Patch>
+int PatchTarget(const std::string& full, Refind refind, Patch patch, Patched& result) {
+    result = Patched::Gone;
+    dos::File original;
+    if (dos::Open(full, dos::OpenMode::Read, original) != 0) return 0;
+    dos::EntryId id;
+    if (dos::GetFileId(original, id) != 0 || !(id == s.readId)) return 0;
+    dos::File copy;
+    if (int rc = dos::CreateRevision(original, copy); rc != 0)
+        return rc == dos::ErrFileNotFound ? 0 : rc;
+    DosByteFile bf(copy);
+    if (!refind(bf)) {
+        dos::Discard(copy);
+        result = Patched::Moved;
+        return 0;
+    }
+    if (int rc = patch(bf); rc != 0) return rc; // the copy is discarded, the file unchanged
+    dos::EntryId written;
+    dos::GetFileId(copy, written);
+    int rc = copy.close();
+    if (rc == dos::ErrFileNotFound) return 0;
+    if (rc != 0) return rc;
+    s.readId = written;
+    result = Patched::Done;
+    return 0;
 }
 
 // ---- Mode questions ------------------------------------------------------
@@ -202,7 +235,7 @@ Flow ModeQuestion(config::Mode mode) {
     config::ModeFlag flag;
     {
         dos::File f;
-        if (int rc = OpenTarget(full, f, true); rc != 0) return Fail(rc);
+        if (int rc = OpenTarget(full, f); rc != 0) return Fail(rc);
         DosByteFile bf(f);
         flag = config::ReadModeFlag(bf, mode);
         if (flag.error != 0) return Fail(flag.error);
@@ -226,11 +259,20 @@ Flow ModeQuestion(config::Mode mode) {
             ShowCursor();
             return Flow::Go;
         }
-        dos::File f;
-        if (int rc = OpenTarget(full, f, false); rc != 0) return Fail(rc);
-        DosByteFile bf(f);
-        if (int rc = config::WriteModeFlag(bf, flag.offset, now); rc != 0) return Fail(rc);
-        if (int rc = CloseWithStamp(f); rc != 0) return Fail(rc);
+        Patched p;
+        int rc = PatchTarget(
+            full,
+            [&](config::ByteFile& bf) {
+                config::ModeFlag again = config::ReadModeFlag(bf, mode);
+                return again.error == 0 && again.found && again.offset == flag.offset;
+            },
+            [&](config::ByteFile& bf) { return config::WriteModeFlag(bf, flag.offset, now); }, p);
+        if (rc != 0) return Fail(rc);
+        if (p != Patched::Done) {
+            // Not the file that was read: as when it has gone.
+            ShowCursor();
+            return Flow::Go;
+        }
         s.attr = Entry(5);
         NewLine();
         NewLine();
@@ -268,7 +310,7 @@ Flow ReadTargetDefaults() {
         if (l == Located::Retry) continue;
 
         dos::File f;
-        if (int rc = OpenTarget(full, f, true); rc != 0) return Fail(rc);
+        if (int rc = OpenTarget(full, f); rc != 0) return Fail(rc);
         DosByteFile bf(f);
         config::ReadResult r = config::ReadDefaults(bf, s.work, s.anchors);
         if (r.status == config::ReadStatus::FileError) return Fail(r.error);
@@ -518,14 +560,24 @@ void DefaultsMenu() {
 
 // ---- Summary and writing -------------------------------------------------
 
-Flow WriteTarget() {
+// Writes the new defaults; `written` tells whether they were.
+Flow WriteTarget(bool& written) {
+    written = false;
     std::string full;
     if (!dos::FindOnPath(s.target.view(), full)) return Flow::Go;
-    dos::File f;
-    if (int rc = OpenTarget(full, f, false); rc != 0) return Fail(rc);
-    DosByteFile bf(f);
-    if (int rc = config::WriteDefaults(bf, s.work, s.anchors); rc != 0) return Fail(rc);
-    if (int rc = CloseWithStamp(f); rc != 0) return Fail(rc);
+    Patched p;
+    int rc = PatchTarget(
+        full,
+        [&](config::ByteFile& bf) {
+            config::Defaults again;
+            config::Anchors where;
+            config::ReadResult r = config::ReadDefaults(bf, again, where);
+            return r.status == config::ReadStatus::Ok && where.anchor == s.anchors.anchor &&
+                   where.offsets == s.anchors.offsets;
+        },
+        [&](config::ByteFile& bf) { return config::WriteDefaults(bf, s.work, s.anchors); }, p);
+    if (rc != 0) return Fail(rc);
+    written = p == Patched::Done;
     return Flow::Go;
 }
 
@@ -564,8 +616,17 @@ Flow SummaryAndWrite() {
         NewLine();
         return Flow::Go;
     }
-    Flow w = WriteTarget();
+    bool written = false;
+    Flow w = WriteTarget(written);
     if (w != Flow::Go) return w;
+    if (!written) {
+        // Another file has the name now: the one read is gone.
+        Out(s.target.view());
+        Out(" not found... nothing written.");
+        NewLine();
+        NewLine();
+        return Flow::Go;
+    }
     Out("New defaults written to ");
     Out(s.target.view());
     Out(" (ZELMAR version ");

@@ -4,6 +4,8 @@
 // deleting through the DOS layer.
 #pragma once
 
+#include "platform/dos/dos.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,10 +23,16 @@ struct Counts {
     int64_t bytes = 0; // a 32-bit total would turn negative beyond 2 GB
 };
 
-// One entry found by the scan: its full DOS path and its attribute byte.
+// One entry found by the scan: its full DOS path and its attribute byte,
+// and what the deletion needs to reach it through its open directory: the
+// index of its directory's record, its host name and its identity.
 struct Record {
     std::string path;
     uint8_t attr = 0;
+    uint32_t parent = 0;
+    std::string hostName;
+    dos::EntryId id;
+    bool isDir = false; // a directory of its own (a link to one is not)
 };
 
 // The found entries, worked as a stack: the last one recorded is the first
@@ -40,19 +48,27 @@ public:
     // `root` is the named directory's full path (without a final backslash).
     explicit RecordStack(std::string root) : root_(std::move(root)) {}
     // Records an entry of directory `parent` (an index push returned, or
-    // Top); returns its index. May throw std::bad_alloc.
-    uint32_t push(uint32_t parent, std::string_view name, uint8_t attr);
+    // Top) under its DOS name and its host name; returns its index. May
+    // throw std::bad_alloc.
+    uint32_t push(uint32_t parent, std::string_view name, uint8_t attr,
+                  std::string_view hostName = {}, dos::EntryId id = {}, bool isDir = false);
     bool empty() const { return items_.empty(); }
     std::size_t size() const { return items_.size(); }
     std::string pathOf(uint32_t index) const;
+    // A record still on the stack, by index (path left empty).
+    Record at(uint32_t index) const;
     Record pop();
+    void drop(); // pop without putting the path together
 
 private:
     struct Item {
-        uint32_t nameOffset;
+        uint32_t nameOffset; // the DOS name, then the host name
         uint32_t parent;
         uint16_t nameLength;
+        uint16_t hostLength;
         uint8_t attr;
+        bool isDir;
+        dos::EntryId id;
     };
     std::string root_;
     std::string names_;

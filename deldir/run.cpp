@@ -1,10 +1,14 @@
-// ZMDELDIR's walk and deletion through the DOS layer.
+// ZMDELDIR's walk and deletion, through directory handles.
 //
-// Safety: the walk goes only into directories whose attribute passes
-// IsWalkable. The DOS layer shows a symbolic link to a directory with the
-// system bit, so a link is never followed; it is recorded as an entry of its
-// own and removing it removes the link only. Every recorded path lies below
-// the named directory, whose full path is fixed before anything is looked at.
+// Safety: the named directory is reached without passing through a link
+// (a tree reached through one is refused as a directory that does not
+// exist), and a link named as the tree is removed as a link. The scan goes
+// only into directories of their own whose attribute passes IsWalkable, and
+// records each entry with its host name and identity. The deletion opens
+// each directory again from the one holding it, checks it is still the one
+// scanned, and removes entries by name relative to it: a path recorded by
+// the scan is never looked up again, so a directory swapped for a link while
+// the user answers the question leads nowhere outside the tree.
 #include "deldir/deldir.h"
 #include "platform/dos/dos.h"
 
@@ -18,66 +22,84 @@ void OnBreak() {
     dos::ConsoleWrite(BreakText());
 }
 
-struct Entry {
-    std::string name;
-    uint8_t attr;
-    int32_t size;
-};
+bool Descends(const dos::TreeEntry& e) {
+    return e.isDir && IsWalkable(e.attr);
+}
 
-// Scans directory d (ending in a backslash), whose entry in the stack is
-// `self`: its subdirectories first, each recorded before its contents, then
-// its other entries. One search gives both: its directories and its other
-// entries come in the same order as two searches (directories, then
-// everything) would give them, and every entry is looked at once.
-void Scan(const std::string& d, uint32_t self, RecordStack& stack, Counts& counts) {
-    const uint8_t everything = dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem |
-                               dos::AttrVolume | dos::AttrDirectory;
-    std::vector<Entry> entries;
-    dos::SearchRec rec;
-    for (int rc = dos::FindFirst(d + "*.*", everything, rec); rc == dos::Ok;
-         rc = dos::FindNext(rec)) {
-        // "." and ".." are never entries to delete, whatever bits they show;
-        // a volume label is not a file.
-        if (rec.name.empty() || rec.name == "." || rec.name == ".." || (rec.attr & dos::AttrVolume))
-            continue;
-        entries.push_back({rec.name, rec.attr, rec.size});
-    }
-    for (const Entry& e : entries) {
-        if (!IsWalkable(e.attr) || e.name[0] == '.') continue;
-        uint32_t sub = stack.push(self, e.name, e.attr);
+// Scans the open directory `dir`, whose entry in the stack is `self`: its
+// subdirectories first, each recorded before its contents, then its other
+// entries, in the order two searches (directories, then everything) would
+// give them. A directory that cannot be read shows nothing; its removal
+// reports it. Only running out of memory stops the scan (8).
+int Scan(const dos::DirHandle& dir, uint32_t self, RecordStack& stack, Counts& counts) {
+    std::vector<dos::TreeEntry> entries;
+    int rc = dos::ReadTree(dir, entries);
+    if (rc == dos::ErrNotEnoughMemory) return rc;
+    for (const dos::TreeEntry& e : entries) {
+        if (!Descends(e) || (e.attr & dos::AttrVolume)) continue;
+        uint32_t sub = stack.push(self, e.name, e.attr, e.hostName, e.id, true);
         CountRecord(counts, e.attr);
-        Scan(d + e.name + "\\", sub, stack, counts);
+        dos::DirHandle h;
+        rc = dos::OpenSubtree(dir, e.hostName, e.id, h);
+        if (rc == dos::ErrNotEnoughMemory) return rc;
+        if (rc == dos::Ok && Scan(h, sub, stack, counts) != dos::Ok) return dos::ErrNotEnoughMemory;
     }
-    for (const Entry& e : entries) {
-        if (IsWalkable(e.attr)) continue;
+    for (const dos::TreeEntry& e : entries) {
+        if (Descends(e) || (e.attr & dos::AttrVolume)) continue;
         ++counts.files;
-        stack.push(self, e.name, e.attr);
+        stack.push(self, e.name, e.attr, e.hostName, e.id, e.isDir);
         CountRecord(counts, e.attr);
         counts.bytes += e.size;
     }
+    return dos::Ok;
 }
 
-bool RemoveRecordedDir(const Record& r) {
-    int rc = dos::RemoveDir(r.path);
-    if (rc == dos::ErrAccessDenied && IsWalkable(r.attr) &&
-        (r.attr & (dos::AttrReadOnly | dos::AttrHidden))) {
-        // A read-only or hidden directory that DOS will not remove as it is.
-        dos::SetAttr(r.path, dos::AttrDirectory);
-        rc = dos::RemoveDir(r.path);
+// The directories the deletion is in, from the named one down: each one is
+// opened from the one holding it when its first entry comes off the stack,
+// and closed once the stack has moved above it.
+class OpenWay {
+public:
+    OpenWay(const RecordStack& stack, dos::DirHandle top) : stack_(stack) {
+        way_.push_back({RecordStack::Top, std::move(top)});
     }
-    return rc == dos::Ok;
+    // The open directory of record `index` (Top for the named one), or
+    // nullptr when it is no longer the directory scanned.
+    const dos::DirHandle* For(uint32_t index) {
+        for (size_t k = way_.size(); k-- > 0;) {
+            if (way_[k].index == index) {
+                way_.resize(k + 1);
+                return way_[k].handle.isOpen() ? &way_[k].handle : nullptr;
+            }
+        }
+        Record r = stack_.at(index);
+        const dos::DirHandle* parent = For(r.parent);
+        dos::DirHandle h;
+        if (parent) dos::OpenSubtree(*parent, r.hostName, r.id, h);
+        way_.push_back({index, std::move(h)});
+        return way_.back().handle.isOpen() ? &way_.back().handle : nullptr;
+    }
+
+private:
+    struct Step {
+        uint32_t index;
+        dos::DirHandle handle;
+    };
+    const RecordStack& stack_;
+    std::vector<Step> way_;
+};
+
+bool RemoveRecord(OpenWay& way, const Record& r) {
+    const dos::DirHandle* dir = way.For(r.parent);
+    if (!dir) return false;
+    // The host needs no attribute cleared to remove a name: read-only,
+    // hidden and system entries go as they are, and a link's target, whose
+    // attributes it shows, is never changed.
+    if (r.isDir) return dos::RemoveDirIn(*dir, r.hostName, r.id) == dos::Ok;
+    return dos::DeleteIn(*dir, r.hostName) == dos::Ok;
 }
 
-bool DeleteRecordedFile(const Record& r) {
-    // The attributes are cleared only when DOS refuses the deletion: an entry
-    // that is a symbolic link to a file outside the tree shows the outside
-    // file's attributes, and changing them would change that file.
-    int rc = dos::Delete(r.path);
-    if (rc != dos::Ok && (r.attr & (dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem))) {
-        dos::SetAttr(r.path, 0);
-        rc = dos::Delete(r.path);
-    }
-    return rc == dos::Ok;
+void OutOfMemory() {
+    dos::ConsoleWrite("Insufficient memory to run ZMDELDIR...\n\n");
 }
 
 } // namespace
@@ -92,10 +114,13 @@ int RunDeldir(const std::vector<std::string>& args) {
     // The full path is taken before the directory becomes current, so that a
     // relative argument names the same directory for the scan, the question
     // and the removal. A path that comes out as a drive root ("C:\.",
-    // "..\..") is refused as the root is.
+    // "..\..") is refused as the root is. From here on the tree is held by
+    // its open parent directory; a tree reached through a link is refused as
+    // a directory that does not exist.
     std::string p;
+    dos::TreeTop top;
     if (typed.size() < 4 || dos::FullPath(typed, p) != dos::Ok || p.size() < 4 ||
-        dos::ChangeDir(p) != dos::Ok) {
+        dos::LocateTree(p, top) != dos::Ok || dos::ChangeDir(p) != dos::Ok) {
         dos::ConsoleWrite(IllegalText(typed));
         dos::ConsoleWrite(UsageText());
         return 1;
@@ -106,11 +131,18 @@ int RunDeldir(const std::vector<std::string>& args) {
 
     RecordStack stack(p);
     Counts counts;
-    try {
-        Scan(p + "\\", RecordStack::Top, stack, counts);
-    } catch (const std::bad_alloc&) {
-        dos::ConsoleWrite("Insufficient memory to run ZMDELDIR...\n\n");
-        return 1;
+    dos::DirHandle inside;
+    if (!top.isLink) {
+        int rc = dos::OpenSubtree(top, inside);
+        try {
+            if (rc == dos::Ok) rc = Scan(inside, RecordStack::Top, stack, counts);
+        } catch (const std::bad_alloc&) {
+            rc = dos::ErrNotEnoughMemory;
+        }
+        if (rc == dos::ErrNotEnoughMemory) {
+            OutOfMemory();
+            return 1;
+        }
     }
 
     dos::ConsoleClear();
@@ -122,27 +154,29 @@ int RunDeldir(const std::vector<std::string>& args) {
     }
 
     dos::ConsoleWrite("\n");
-    while (!stack.empty()) {
-        Record r = stack.pop();
-        if (r.attr & dos::AttrDirectory) {
-            if (RemoveRecordedDir(r))
-                --counts.subdirs;
-            else
-                dos::ConsoleWrite("Error removing " + r.path + "\n");
-        } else {
-            if (DeleteRecordedFile(r))
-                --counts.files;
-            else
-                dos::ConsoleWrite("Error deleting " + r.path + "\n");
+    {
+        OpenWay way(stack, std::move(inside));
+        while (!stack.empty()) {
+            // The path is put together only for a message.
+            const uint32_t top = static_cast<uint32_t>(stack.size() - 1);
+            const Record r = stack.at(top);
+            const bool isDirRecord = r.attr & dos::AttrDirectory;
+            if (RemoveRecord(way, r)) {
+                --(isDirRecord ? counts.subdirs : counts.files);
+            } else {
+                dos::ConsoleWrite((isDirRecord ? "Error removing " : "Error deleting ") +
+                                  stack.pathOf(top) + "\n");
+            }
+            stack.drop();
+            dos::ConsoleWrite(ProgressText(counts.files, counts.subdirs));
         }
-        dos::ConsoleWrite(ProgressText(counts.files, counts.subdirs));
     }
 
     // The parent on P's own drive: a plain ".." would move the current
     // directory of whatever drive is current, and P, still current on its
     // drive, could not be removed.
     dos::ChangeDir(p.substr(0, 2) + "..");
-    if (dos::RemoveDir(p) == dos::Ok) {
+    if (dos::RemoveTreeTop(top) == dos::Ok) {
         dos::ConsoleWrite("\n\n" + p + " deleted.\n\n");
         return 0;
     }

@@ -16,11 +16,21 @@ std::string Format(const char* fmt, auto... values) {
 }
 } // namespace
 
-uint32_t RecordStack::push(uint32_t parent, std::string_view name, uint8_t attr) {
-    items_.push_back(
-        {static_cast<uint32_t>(names_.size()), parent, static_cast<uint16_t>(name.size()), attr});
+uint32_t RecordStack::push(uint32_t parent, std::string_view name, uint8_t attr,
+                           std::string_view hostName, dos::EntryId id, bool isDir) {
+    if (hostName.empty()) hostName = name;
+    items_.push_back({static_cast<uint32_t>(names_.size()), parent,
+                      static_cast<uint16_t>(name.size()), static_cast<uint16_t>(hostName.size()),
+                      attr, isDir, id});
     names_.append(name);
+    names_.append(hostName);
     return static_cast<uint32_t>(items_.size() - 1);
+}
+
+Record RecordStack::at(uint32_t index) const {
+    const Item& i = items_[index];
+    return {{},   i.attr, i.parent, names_.substr(i.nameOffset + i.nameLength, i.hostLength),
+            i.id, i.isDir};
 }
 
 std::string RecordStack::pathOf(uint32_t index) const {
@@ -37,10 +47,15 @@ std::string RecordStack::pathOf(uint32_t index) const {
 
 Record RecordStack::pop() {
     uint32_t last = static_cast<uint32_t>(items_.size() - 1);
-    Record r{pathOf(last), items_[last].attr};
-    names_.resize(items_[last].nameOffset);
-    items_.pop_back();
+    Record r = at(last);
+    r.path = pathOf(last);
+    drop();
     return r;
+}
+
+void RecordStack::drop() {
+    names_.resize(items_.back().nameOffset);
+    items_.pop_back();
 }
 
 SizeWord SizeWordFor(int64_t bytes) {

@@ -4,7 +4,6 @@
 
 #include "fileops/fileops.h"
 #include "panes/panes.h"
-#include "panes/panes.h"
 #include "screen/screen.h"
 
 namespace fileops {
@@ -22,7 +21,16 @@ bool TargetIsNewer(int i) {
     const panes::Pane& other = panes::OtherPane();
     for (int j = 1; j <= other.count; ++j) {
         const panes::FileEntry& t = other[j];
-        if (t.name == src.name && t.ext == src.ext) return MinuteStamp(src) <= MinuteStamp(t);
+        if (t.name != src.name || t.ext != src.ext) continue;
+        // The copy would go to the file of the source's host name; an entry
+        // that only shares its alias is another file and says nothing.
+        panes::FileEntry copy = t;
+        uint16_t time = 0, date = 0;
+        if (dos::GetStamp(panes::WithBackslash(other.path.view()) + panes::EntryFileName(i), time,
+                          date) != dos::Ok)
+            return false;
+        copy.stamp = uint32_t(date) << 16 | time;
+        return MinuteStamp(src) <= MinuteStamp(copy);
     }
     return false;
 }
@@ -49,11 +57,20 @@ void BackupCommand() {
         Centred("Copying " + name);
         // A read-only or hidden copy from an earlier backup must be
         // replaceable; a missing one is no error.
+        uint8_t copyAttr = 0;
+        const bool hadCopy = dos::GetAttr(copy, copyAttr) == dos::Ok;
         dos::SetAttr(name, 0);
         dos::SetAttr(copy, 0);
         const int r = panes::CopyOneFile(name, copy);
         dos::SetAttr(name, x.attr);
         if (r <= 0) {
+            // The old copy is still there, as it was: so are its attributes.
+            if (hadCopy) dos::SetAttr(copy, copyAttr);
+            if (panes::copyOntoItself) {
+                Centred("A file may not be copied onto ifself");
+                scr::Delay(1500);
+                return;
+            }
             scr::Beep();
             Centred("Target drive not ready...");
             scr::Delay(1500);

@@ -37,14 +37,14 @@ std::string WithoutBackslash(std::string_view path) {
     return p;
 }
 
-// Two texts naming one directory: the same text, or two drives whose roots
-// overlap on the host (C: = / and D: = the home directory show one
-// directory under two paths).
+// Two texts naming one directory: the same text, or one host directory
+// reached under two paths (overlapping drives, a linked subdirectory).
 bool SameDirectory(const std::string& a, const std::string& b) {
-    if (a == b) return true;
-    std::string ha, hb;
-    return dos::HostPath(WithoutBackslash(a), ha) == dos::Ok &&
-           dos::HostPath(WithoutBackslash(b), hb) == dos::Ok && ha == hb;
+    return a == b || dos::SameEntry(WithoutBackslash(a), WithoutBackslash(b));
+}
+
+void CopiedOntoItself() {
+    CentredFor("A file may not be copied onto ifself", 1500);
 }
 
 // The copy takes the source's time stamp and attributes as the pane listed
@@ -74,7 +74,7 @@ bool CopySet(std::string_view source, std::string_view target, bool currentOnly)
     panes::DrawBottomMenu(panes::view.menuItem);
     const std::string d = WithBackslash(source), e = WithBackslash(target);
     if (SameDirectory(d, e)) {
-        CentredFor("A file may not be copied onto ifself", 1500);
+        CopiedOntoItself();
         return false;
     }
     if (currentOnly) {
@@ -87,6 +87,10 @@ bool CopySet(std::string_view source, std::string_view target, bool currentOnly)
             panes::RereadOtherSide();
             return true;
         }
+        if (panes::copyOntoItself) {
+            CopiedOntoItself();
+            return false;
+        }
         TargetNotReady();
         if (panes::copyFailed) panes::RereadOtherSide();
         return false;
@@ -97,6 +101,11 @@ bool CopySet(std::string_view source, std::string_view target, bool currentOnly)
         const std::string name = EntryFileName(i);
         Centred("Copying " + name);
         const int r = panes::CopyOneFile(name, e + name);
+        if (panes::copyOntoItself) {
+            CopiedOntoItself();
+            panes::RereadOtherSide();
+            return false;
+        }
         if (panes::copyFailed || r < 0) {
             TargetNotReady();
             if (panes::copyFailed) panes::RereadOtherSide();

@@ -241,6 +241,9 @@ std::pair<uint8_t, uint8_t> MouseOnScreen(uint16_t keyWord, int column, int row)
 
 // Set to 1 by CopyOneFile when a write failed and the file was given up.
 extern uint8_t copyFailed;
+// Set to 1 by CopyOneFile when the destination is the source itself under
+// another name (a link, another drive over the same directory).
+extern uint8_t copyOntoItself;
 // Set by the multi-disk fill while it runs: a failed write asks nothing.
 extern uint8_t fillMode;
 // Set to 1 when the scope question was left with Esc.
@@ -263,7 +266,8 @@ bool ConfirmScope();
 std::string AskDestination();
 
 // Copies the file `source` to `destination` (DOS paths). 1 on success, -1
-// on failure; a partial copy is never left behind. A failed write asks
+// on failure; a partial copy is never left behind, and an existing
+// destination keeps its data until the copy is complete. A failed write asks
 // whether to insert a new disk and starts the file again on Yes; on No (or
 // in fill mode) copyFailed is set.
 int CopyOneFile(std::string_view source, std::string_view destination);

@@ -15,6 +15,7 @@
 namespace panes {
 
 uint8_t copyFailed = 0;
+uint8_t copyOntoItself = 0;
 uint8_t fillMode = 0;
 uint8_t scopeCancelled = 0;
 
@@ -152,6 +153,7 @@ std::string AskDestination() {
 }
 
 int CopyOneFile(std::string_view source, std::string_view destination) {
+    copyOntoItself = 0;
     for (;;) {
         copyFailed = 0;
         std::vector<uint8_t> buffer;
@@ -164,17 +166,21 @@ int CopyOneFile(std::string_view source, std::string_view destination) {
         // source that cannot be read never costs an existing target its data.
         dos::File in;
         if (dos::Open(source, dos::OpenMode::Read, in) != dos::Ok) return -1;
-        // Two names for one host file (overlapping drives): creating the
-        // target would empty the source.
-        std::string hostIn, hostOut;
-        if (dos::HostPath(source, hostIn) == dos::Ok &&
-            dos::HostPath(destination, hostOut) == dos::Ok && hostIn == hostOut)
+        // One host file under two names (a link, overlapping drives): a
+        // copy onto it is refused before anything is written.
+        if (dos::IsSameFile(in, destination)) {
+            copyOntoItself = 1;
             return -1;
+        }
+        // The copy is written beside the target and takes its place only
+        // when complete, so an interrupted or failed copy leaves the old
+        // target as it was.
         dos::File out;
-        if (dos::Create(destination, 0, out) != dos::Ok) return -1;
+        if (dos::CreateReplacement(destination, 0, out) != dos::Ok) return -1;
 
-        bool readFailed = false, writeFailed = false;
-        for (;;) {
+        bool readFailed = false, writeFailed = false, inKernel = false;
+        if (dos::CopyInKernel(in, out, inKernel) != dos::Ok) writeFailed = true;
+        while (!inKernel && !writeFailed) {
             size_t got = 0, written = 0;
             if (dos::Read(in, buffer.data(), buffer.size(), got) != dos::Ok) {
                 readFailed = true;
@@ -187,11 +193,12 @@ int CopyOneFile(std::string_view source, std::string_view destination) {
             }
         }
         in.close();
-        // A close that fails may have lost the last bytes: not a copy.
-        if (out.close() != dos::Ok) writeFailed = true;
+        if (readFailed || writeFailed)
+            dos::Discard(out);
+        else if (out.close() != dos::Ok) // a failed close may have lost the last bytes
+            writeFailed = true;
         if (!readFailed && !writeFailed) return 1;
 
-        dos::Delete(destination);
         if (readFailed) return -1;
         if (fillMode) {
             copyFailed = 1;

@@ -100,6 +100,11 @@ bool ReadNames(const std::string& hostDir, std::vector<std::string>& names,
     while (dirent* e = readdir(d)) {
         if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
         if (IsPseudoMount(hostDir, e->d_name)) continue;
+        if (IsReplacementTemp(e->d_name)) {
+            // Never one of the user's files; one whose writer has gone goes.
+            RemoveIfAbandoned(hostDir, e->d_name);
+            continue;
+        }
         names.emplace_back(e->d_name);
         types.push_back(e->d_type);
     }

@@ -162,7 +162,7 @@ using namespace detail;
 int GetAttr(std::string_view path, uint8_t& attr) {
     if (fat::OnImagePath(path)) return fat::GetAttr(path, attr);
     Target t;
-    if (int rc = Locate(path, t); rc != Ok) return rc;
+    if (int rc = LocateNamed(path, t, true); rc != Ok) return rc;
     if (t.name.empty()) {
         attr = AttrDirectory;
         return Ok;
@@ -177,7 +177,7 @@ int GetAttr(std::string_view path, uint8_t& attr) {
 int SetAttr(std::string_view path, uint8_t attr) {
     if (fat::OnImagePath(path)) return fat::SetAttr(path, attr);
     Target t;
-    if (int rc = Locate(path, t); rc != Ok) return rc;
+    if (int rc = LocateNamed(path, t, true); rc != Ok) return rc;
     if (t.drv().mapping.readOnly) return ErrWriteProtected;
     if (t.name.empty()) return ErrAccessDenied;
     if (!t.exists) return ErrFileNotFound;
@@ -201,17 +201,29 @@ int SetAttr(std::string_view path, uint8_t attr) {
         // usual "clear, operate, put back" sequence still ends well.
         return want == have && !readOnlyChanges ? Ok : ErrAccessDenied;
     }
-    if (want != have || ReadStored(host)) {
-        if (int rc = StoreAttrBits(host, uint8_t(want | (attr & AttrReadOnly))); rc != Ok) {
-            // Only read-only can change where the host keeps no attributes.
-            if (want != have) return rc;
-        }
+    // The host lets only a writer change a file's extended attributes: a
+    // read-only file gets its write permission back before the bits are
+    // stored, and loses it only after.
+    const mode_t mode = target.st_mode & 07777;
+    const bool mustStore = want != have || ReadStored(host);
+    const bool lockedNow = !isDir && ReadOnlyMode(mode) && mustStore;
+    auto chmodTo = [&](mode_t m) {
+        return fchmodat(AT_FDCWD, host.c_str(), m, AT_SYMLINK_NOFOLLOW) != 0 ? FromErrno(errno)
+                                                                             : int(Ok);
+    };
+    if (lockedNow)
+        if (int rc = chmodTo(mode_t(mode | 0200)); rc != Ok) return rc;
+    int stored = Ok;
+    if (mustStore) stored = StoreAttrBits(host, uint8_t(want | (attr & AttrReadOnly)));
+    mode_t final = mode;
+    if (readOnlyChanges) final = (attr & AttrReadOnly) ? mode_t(mode & ~0222) : mode_t(mode | 0200);
+    // Only read-only can change where the host keeps no attributes.
+    if (stored != Ok && want != have) {
+        if (lockedNow) chmodTo(mode);
+        return stored;
     }
-    if (readOnlyChanges) {
-        mode_t m = target.st_mode & 07777;
-        m = (attr & AttrReadOnly) ? mode_t(m & ~0222) : mode_t(m | 0200);
-        if (fchmodat(AT_FDCWD, host.c_str(), m, AT_SYMLINK_NOFOLLOW) != 0) return FromErrno(errno);
-    }
+    if (lockedNow || readOnlyChanges)
+        if (int rc = chmodTo(final); rc != Ok) return rc;
     return Ok;
 }
 

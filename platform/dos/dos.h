@@ -29,6 +29,7 @@ enum : int {
     ErrTooManyOpenFiles = 4,
     ErrAccessDenied = 5,
     ErrInvalidHandle = 6,
+    ErrNotEnoughMemory = 8,
     ErrInvalidAccess = 12,
     ErrInvalidDrive = 15,
     ErrCurrentDirectory = 16, // removing the current directory
@@ -197,6 +198,13 @@ int DeleteLabel(char drive);
 
 // ---- Files ---------------------------------------------------------------
 
+// A file's or directory's identity on the host (device and inode).
+struct EntryId {
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    bool operator==(const EntryId&) const = default;
+};
+
 enum class OpenMode { Read = 0, Write = 1, ReadWrite = 2 };
 
 struct ImageFile; // a file on a drive that is a FAT image
@@ -219,6 +227,7 @@ public:
 
 private:
     friend struct FileAccess;
+    struct FileReplacement* replacing_ = nullptr; // owned; set by CreateReplacement
     int fd_ = -1;
     char drive_ = 0;
     std::string host_;
@@ -251,6 +260,40 @@ int Create(std::string_view path, uint8_t attr, File& file, unsigned flags = Fol
 // Creates only when no such file exists (80 otherwise).
 int CreateNew(std::string_view path, uint8_t attr, File& file, unsigned flags = FollowLinks);
 int Open(std::string_view path, OpenMode mode, File& file, unsigned flags = FollowLinks);
+// Creates a file that takes the place of `path` only once it is complete:
+// the bytes go into a temporary beside it, and a successful close renames
+// that over the old file (or into the new name), so the old file stays as
+// it was until then. Discard, a failed close, the handle's end without a
+// close, and SIGTERM, SIGHUP or SIGINT remove the temporary instead; one
+// left by a killed program is hidden from listings and removed when its
+// directory is next read. The same rules as Create otherwise (a read-only
+// or directory entry gives 5); an existing symbolic link is replaced, never
+// written through. On a drive with a capacity, the file being replaced
+// counts as free space, as it would once DOS had truncated it.
+int CreateReplacement(std::string_view path, uint8_t attr, File& file);
+// A new version of the file open in `original`, made beside it (beside the
+// file itself, when it was reached through a link): `copy` starts as a
+// replacement holding all of the original's bytes, its mode and owner, and
+// on a successful close takes the original's place with its exact time
+// stamps (to the nanosecond) - but only while the name still names the file
+// that was opened, else nothing changes and the close gives 2. A running
+// program's file can be revised this way, where writing into it cannot.
+int CreateRevision(const File& original, File& copy);
+// The host identity of an open file.
+int GetFileId(const File& file, EntryId& id);
+// Gives up a file made by CreateReplacement: the target keeps what it had.
+int Discard(File& file);
+// True when `path` names the host file open in `file` (device and inode,
+// through links; by the naming rule of Create): copying one onto the other
+// would lose it.
+bool IsSameFile(const File& file, std::string_view path);
+// True when two DOS paths name one existing host entry (device and inode,
+// through links): one directory shown under two paths.
+bool SameEntry(std::string_view a, std::string_view b);
+// Copies the rest of `in` to the end of `out` inside the kernel when both
+// lie on one host file system and `out`'s drive has no capacity. `done` is
+// false when it could not start, and the caller copies through a buffer.
+int CopyInKernel(File& in, File& out, bool& done);
 // Reads up to n bytes; `got` < n at end of file.
 int Read(File& file, void* buf, size_t n, size_t& got);
 // Writes n bytes; on a full (capacity) drive writes what fits and reports
@@ -290,9 +333,80 @@ int DeleteIfSame(std::string_view path, const FileIdentity& id);
 int Rename(std::string_view from, std::string_view to);
 int GetAttr(std::string_view path, uint8_t& attr);
 int SetAttr(std::string_view path, uint8_t attr);
-// Time stamp by name (open, get/set, close in one call).
+// Time stamp by name (open, get/set, close in one call). A name in another
+// directory under the alias of an entry of the current one means that
+// entry's copy (the file of its host name), as for CreateReplacement: that
+// is the file Backup compares with and Copy stamps.
 int GetStamp(std::string_view path, uint16_t& time, uint16_t& date);
 int SetStamp(std::string_view path, uint16_t time, uint16_t date);
+
+// ---- Trees removed through directory handles (trees.cpp) ---------------
+// What removes a whole tree works on open directories, as `rm -r` does:
+// each directory is opened from the one holding it without following a
+// link, checked to be the directory the scan saw (device and inode), and
+// its entries are removed by name relative to it. A path recorded by the
+// scan is never looked up again, so a directory swapped for a link while
+// the user thinks it over cannot lead the deletion anywhere else.
+
+// An open directory of a drive. Closes itself.
+class DirHandle {
+public:
+    DirHandle() = default;
+    ~DirHandle();
+    DirHandle(DirHandle&& other) noexcept;
+    DirHandle& operator=(DirHandle&& other) noexcept;
+    DirHandle(const DirHandle&) = delete;
+    DirHandle& operator=(const DirHandle&) = delete;
+    bool isOpen() const { return fd_ >= 0; }
+
+private:
+    friend struct TreeAccess;
+    int fd_ = -1;
+    char drive_ = 0;
+    std::string host_; // for the pseudo-mount rule only; never opened again
+};
+
+// The entry named as a tree: the directory holding it, open, and the entry
+// as it is now.
+struct TreeTop {
+    DirHandle parent;
+    std::string hostName;
+    EntryId id;
+    bool isLink = false; // a symbolic link: it is removed as a link
+};
+// Opens the way to a DOS path component by component from the drive root,
+// never through a link: 3 when something on the way is missing, is no
+// directory or is a link (the tree is then reached through a link), and
+// when the entry itself is neither a directory nor a link to one; 15 for a
+// bad drive. A drive root cannot be named.
+int LocateTree(std::string_view path, TreeTop& top);
+
+struct TreeEntry {
+    std::string hostName;
+    std::string name;    // the 8.3 alias
+    uint8_t attr = 0;    // as a search shows it (a link to a directory has 0x10 and 0x04)
+    int32_t size = 0;    // capped at 2147483647
+    bool isDir = false;  // a directory itself, never a link to one
+    EntryId id;          // of the entry itself (not what a link points to)
+};
+// The entries of an open directory ("." and ".." and pseudo mounts left
+// out), in the order the host lists them. 5 when it cannot be read, 8 when
+// memory runs out.
+int ReadTree(const DirHandle& dir, std::vector<TreeEntry>& entries);
+// Opens the directory `hostName` of `dir` when it is still the directory
+// with identity `id` (3 otherwise). With `top` set, opens the named tree
+// itself.
+int OpenSubtree(const DirHandle& dir, const std::string& hostName, const EntryId& id,
+                DirHandle& sub);
+int OpenSubtree(const TreeTop& top, DirHandle& sub);
+// Removes a file or a link of `dir`: 19 on a write-protected drive, 5 when
+// it is a directory.
+int DeleteIn(const DirHandle& dir, const std::string& hostName);
+// Removes the empty directory `hostName` of `dir` when it is still the one
+// with identity `id`: 3 when it is not, 5 when it is not empty.
+int RemoveDirIn(const DirHandle& dir, const std::string& hostName, const EntryId& id);
+// Removes the named tree's own entry (the directory, or the link).
+int RemoveTreeTop(const TreeTop& top);
 
 // ---- Dates ---------------------------------------------------------------
 

@@ -628,6 +628,12 @@ int ChangeDir(std::string_view path, bool withDrive) {
         struct stat st;
         if (!t.exists || stat(t.host().c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return ErrPathNotFound;
+        // A directory the user may not enter, or enter but not list, would
+        // leave the program somewhere else than DOS says, or showing nothing
+        // where there are files: refused, so the programs say it does not
+        // respond.
+        if (faccessat(AT_FDCWD, t.host().c_str(), R_OK | X_OK, AT_EACCESS) != 0)
+            return ErrAccessDenied;
     }
     std::string dos = JoinDos(t.drive, t.parts);
     // Programs hold paths in 80-character strings; DOS guarantees they fit.

@@ -5,20 +5,55 @@
 #include "platform/dos/internal.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace dos {
 
 using namespace detail;
 
+// What a file made by CreateReplacement needs at its close: where its
+// temporary lies and the name it takes.
+struct FileReplacement {
+    int dirFd = -1;
+    std::string temp;      // host name of the temporary
+    std::string finalName; // host name it takes
+    std::string hostDir;
+    std::string alias;     // DOS name it was created under
+    int64_t allowance = 0; // bytes the replaced file holds on a capacity drive
+    int slot = -1;         // in the list the signal handler cleans
+    // A revision: the file the name must still stand for at the close, and
+    // the time stamps the new version takes then.
+    bool revision = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    struct timespec times[2] = {};
+    ~FileReplacement() {
+        if (dirFd >= 0) ::close(dirFd);
+    }
+};
+
 struct FileAccess {
+    static FileReplacement* replacing(File& f) { return f.replacing_; }
+    // Takes the replacement away from the handle (the caller owns it).
+    static std::unique_ptr<FileReplacement> release(File& f) {
+        std::unique_ptr<FileReplacement> r(f.replacing_);
+        f.replacing_ = nullptr;
+        return r;
+    }
+    static void give(File& f, std::unique_ptr<FileReplacement> r) { f.replacing_ = r.release(); }
+    static int fd(const File& f) { return f.fd_; }
     static int& fd(File& f) { return f.fd_; }
     static char& drive(File& f) { return f.drive_; }
+    static char drive(const File& f) { return f.drive_; }
     static std::string& host(File& f) { return f.host_; }
     static bool& wrote(File& f) { return f.wrote_; }
     static bool& stampPending(File& f) { return f.stampPending_; }
@@ -33,6 +68,54 @@ struct FileAccess {
         return Ok;
     }
 };
+
+namespace detail {
+
+// Names of CreateReplacement's temporaries: ".zmtmp-PID-N".
+constexpr std::string_view TempPrefix = ".zmtmp-";
+
+int LocateNamed(std::string_view path, Target& t, bool onlyExisting) {
+    if (int rc = Locate(path, t); rc != Ok) return rc;
+    if (t.name.empty()) return Ok;
+    DriveState* cur = State(CurrentDrive());
+    std::vector<std::string> parts;
+    std::string curHost;
+    if (!cur || NormaliseParts("\\", cur->cwd, false, parts) != Ok ||
+        HostDirOf(cur->mapping.letter, parts, parts.size(), curHost) != Ok || curHost == t.hostDir)
+        return Ok;
+    const AliasTable* m = MapFor(curHost);
+    const std::string* h = m ? m->HostOf(t.name) : nullptr;
+    if (!h || *h == t.hostName) return Ok;
+    struct stat st;
+    const bool there = lstat(HostJoin(t.hostDir, *h).c_str(), &st) == 0;
+    if (onlyExisting && !there) return Ok;
+    t.hostName = *h;
+    t.exists = there;
+    t.st = st;
+    if (!t.exists) t.st = {};
+    return Ok;
+}
+
+bool IsReplacementTemp(std::string_view hostName) {
+    return hostName.substr(0, TempPrefix.size()) == TempPrefix;
+}
+
+void RemoveIfAbandoned(const std::string& hostDir, const std::string& hostName) {
+    // Ours, between its close and its rename: not abandoned.
+    if (std::string_view(hostName)
+            .substr(TempPrefix.size())
+            .starts_with(std::to_string(getpid()) + "-"))
+        return;
+    std::string path = HostJoin(hostDir, hostName);
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+        unlink(path.c_str());
+    ::close(fd);
+}
+
+} // namespace detail
 
 namespace {
 
@@ -172,10 +255,120 @@ int MoveLinkAcross(const std::string& from, const std::string& to) {
     return Ok;
 }
 
+// ---- Temporaries of replacements ----
+// A temporary is named ".zmtmp-PID-N" and locked while its writer lives:
+// a listing hides the name, and removes the file once the lock is free
+// (the writer was killed before it could clean up).
+// The temporaries in progress, for the signal handler: it may only use
+// what it finds here ready-made.
+struct PendingTemp {
+    std::atomic<int> used{0};
+    int dirFd = -1;
+    char name[48] = {};
+};
+PendingTemp pendingTemps[8];
+constexpr int CleanSignals[] = {SIGTERM, SIGHUP, SIGINT};
+struct sigaction previousActions[3];
+
+void OnCleanSignal(int sig) {
+    for (PendingTemp& p : pendingTemps)
+        if (p.used.load()) unlinkat(p.dirFd, p.name, 0);
+    for (int i = 0; i < 3; ++i) {
+        if (CleanSignals[i] != sig) continue;
+        const struct sigaction& prev = previousActions[i];
+        if (!(prev.sa_flags & SA_SIGINFO) && prev.sa_handler != SIG_DFL &&
+            prev.sa_handler != SIG_IGN) {
+            prev.sa_handler(sig); // the terminal's own clean-up, which ends the program
+            return;
+        }
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+int Register(int dirFd, const std::string& name) {
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        struct sigaction sa {};
+        sigemptyset(&sa.sa_mask);
+        sa.sa_handler = OnCleanSignal;
+        for (int i = 0; i < 3; ++i) {
+            sigaction(CleanSignals[i], nullptr, &previousActions[i]);
+            if (previousActions[i].sa_handler == SIG_IGN) continue; // nohup
+            sigaction(CleanSignals[i], &sa, nullptr);
+        }
+    }
+    for (int i = 0; i < 8; ++i) {
+        PendingTemp& p = pendingTemps[i];
+        if (p.used.load()) continue;
+        p.dirFd = dirFd;
+        std::snprintf(p.name, sizeof p.name, "%s", name.c_str());
+        p.used.store(1);
+        return i;
+    }
+    return -1; // more at once than the list holds: a later listing cleans up
+}
+
+void Unregister(int slot) {
+    if (slot >= 0) pendingTemps[slot].used.store(0);
+}
+
+std::string NewTempName() {
+    static unsigned counter = 0;
+    return std::string(TempPrefix) + std::to_string(getpid()) + "-" + std::to_string(++counter);
+}
+
+// The alias a new entry takes: the one it was created under, unless another
+// entry that is still there has it (a copy named by its source's host
+// name): then none, and it gets one of its own, as a read would give it.
+// Brings the directory's table up to date, as telling it of a change needs.
+std::string AliasToGive(const std::string& hostDir, const std::string& host,
+                        const std::string& alias) {
+    AliasTable* m = MapFor(hostDir);
+    const std::string* owner = m ? m->HostOf(alias) : nullptr;
+    struct stat st;
+    if (owner && *owner != host && lstat(HostJoin(hostDir, *owner).c_str(), &st) == 0) return {};
+    return alias;
+}
+
+// Ends a replacement: the temporary takes the final name when `commit`
+// and all went well, else it goes.
+int FinishReplacement(FileReplacement& r, bool commit) {
+    Unregister(r.slot);
+    r.slot = -1;
+    struct stat st;
+    if (commit && r.revision &&
+        (fstatat(r.dirFd, r.finalName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+         st.st_dev != r.dev || st.st_ino != r.ino)) {
+        // Another file has taken the name since it was read: not ours to
+        // replace.
+        unlinkat(r.dirFd, r.temp.c_str(), 0);
+        return ErrFileNotFound;
+    }
+    if (commit) {
+        // A revision keeps its name, and with it its alias.
+        const std::string alias =
+            r.revision ? std::string() : AliasToGive(r.hostDir, r.finalName, r.alias);
+        if (renameat(r.dirFd, r.temp.c_str(), r.dirFd, r.finalName.c_str()) == 0) {
+            EntryRenamed(r.hostDir, r.temp, r.hostDir, r.finalName, alias);
+            return Ok;
+        }
+        int e = errno;
+        unlinkat(r.dirFd, r.temp.c_str(), 0);
+        return FromErrno(e);
+    }
+    unlinkat(r.dirFd, r.temp.c_str(), 0);
+    return Ok;
+}
+
 } // namespace
 
 File::~File() {
-    close();
+    if (replacing_)
+        Discard(*this); // never finished: the old file stays as it was
+    else
+        close();
 }
 
 File::File(File&& o) noexcept {
@@ -184,7 +377,12 @@ File::File(File&& o) noexcept {
 
 File& File::operator=(File&& o) noexcept {
     if (this != &o) {
-        close();
+        if (replacing_)
+            Discard(*this);
+        else
+            close();
+        replacing_ = o.replacing_;
+        o.replacing_ = nullptr;
         fd_ = o.fd_;
         drive_ = o.drive_;
         host_ = std::move(o.host_);
@@ -215,9 +413,17 @@ int File::close() {
         times[1].tv_nsec = 0;
         if (futimens(fd_, times) != 0) rc = FromErrno(errno);
     }
+    if (replacing_ && replacing_->revision && futimens(fd_, replacing_->times) != 0 && rc == Ok)
+        rc = FromErrno(errno);
     if (::close(fd_) != 0 && rc == Ok) rc = errno == EIO ? ErrWriteFault : FromErrno(errno);
     fd_ = -1;
     stampPending_ = false;
+    if (replacing_) {
+        // Only a file closed without a fault takes the target's place.
+        std::unique_ptr<FileReplacement> r = FileAccess::release(*this);
+        int done = FinishReplacement(*r, rc == Ok);
+        if (rc == Ok) rc = done;
+    }
     return rc;
 }
 
@@ -255,6 +461,201 @@ int Open(std::string_view path, OpenMode mode, File& file, unsigned flags) {
     return Ok;
 }
 
+int CreateReplacement(std::string_view path, uint8_t attr, File& file) {
+    Target t;
+    if (int rc = LocateNamed(path, t); rc != Ok) return rc;
+    if (t.drv().mapping.readOnly) return ErrWriteProtected;
+    if (t.name.empty() || (attr & (AttrVolume | AttrDirectory))) return ErrAccessDenied;
+    std::string finalName;
+    struct stat old {};
+    bool replacing = t.exists;
+    if (replacing) {
+        struct stat target;
+        bool isDir;
+        uint8_t cur = AttrOfHost(t.host(), t.hostName, t.st, target, isDir);
+        if (isDir) return ErrAccessDenied;
+        // A link is replaced, never written through: what it points to may
+        // lie outside the drive. A read-only file is refused, as DOS refuses
+        // to create over it.
+        if (!S_ISLNK(t.st.st_mode) && (!S_ISREG(t.st.st_mode) || (cur & AttrReadOnly)))
+            return ErrAccessDenied;
+        finalName = t.hostName;
+        old = t.st;
+    } else if (int rc = NewHostName(t, finalName); rc != Ok) {
+        return rc;
+    }
+    auto r = std::make_unique<FileReplacement>();
+    r->dirFd = open(t.hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (r->dirFd < 0) return FromErrno(errno, ErrPathNotFound);
+    r->temp = NewTempName();
+    r->finalName = finalName;
+    r->hostDir = t.hostDir;
+    r->alias = t.name;
+    int fd =
+        openat(r->dirFd, r->temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return FromErrno(errno, ErrPathNotFound);
+    flock(fd, LOCK_EX); // held until the close: a lock found free means a dead writer
+    r->slot = Register(r->dirFd, r->temp);
+    bool hadAttr = false;
+    if (replacing && S_ISREG(old.st_mode)) {
+        // The new file is the old one's successor: same owner and mode.
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Only the superuser may give a file away; an ordinary user
+            // replaces only files it may write, which it then owns.
+        }
+        fchmod(fd, old.st_mode & 0777);
+        char probe[64];
+        hadAttr = lgetxattr(t.host().c_str(), "user.DOSATTRIB", probe, sizeof probe) > 0;
+        DriveState& d = t.drv();
+        if (d.mapping.capacity > 0) {
+            int64_t cl = d.mapping.cluster ? d.mapping.cluster : 512;
+            r->allowance = (int64_t(old.st_size) + cl - 1) / cl * cl;
+        }
+    }
+    uint8_t bits = uint8_t((attr & 0x27) | AttrArchive);
+    if ((attr & (AttrHidden | AttrSystem)) || hadAttr) {
+        std::string v = FormatDosAttrib(bits);
+        fsetxattr(fd, "user.DOSATTRIB", v.data(), v.size(), 0);
+    }
+    if (attr & AttrReadOnly) {
+        struct stat st;
+        if (fstat(fd, &st) == 0) fchmod(fd, st.st_mode & 07555);
+    }
+    Attach(file, fd, t.drive, HostJoin(t.hostDir, r->temp));
+    FA::give(file, std::move(r));
+    return Ok;
+}
+
+int GetFileId(const File& file, EntryId& id) {
+    struct stat st;
+    if (!file.isOpen()) return ErrInvalidHandle;
+    if (fstat(FA::fd(file), &st) != 0) return FromErrno(errno);
+    id = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    return Ok;
+}
+
+int CreateRevision(const File& original, File& copy) {
+    if (!original.isOpen()) return ErrInvalidHandle;
+    if (WriteProtected(FA::drive(original))) return ErrWriteProtected;
+    const int in = FA::fd(original);
+    struct stat st;
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) return ErrAccessDenied;
+    // Where the file itself lies now, whatever link led to it.
+    char buf[4096];
+    std::string self = "/proc/self/fd/" + std::to_string(in);
+    ssize_t n = readlink(self.c_str(), buf, sizeof buf - 1);
+    if (n <= 0 || buf[0] != '/') return ErrFileNotFound;
+    std::string real(buf, size_t(n));
+    size_t slash = real.rfind('/');
+    auto r = std::make_unique<FileReplacement>();
+    r->hostDir = slash == 0 ? "/" : real.substr(0, slash);
+    r->finalName = real.substr(slash + 1);
+    r->dirFd = open(r->hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (r->dirFd < 0) return FromErrno(errno, ErrPathNotFound);
+    struct stat now;
+    if (fstatat(r->dirFd, r->finalName.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+        now.st_dev != st.st_dev || now.st_ino != st.st_ino)
+        return ErrFileNotFound;
+    r->revision = true;
+    r->dev = st.st_dev;
+    r->ino = st.st_ino;
+    r->times[0] = st.st_atim;
+    r->times[1] = st.st_mtim;
+    r->temp = NewTempName();
+    int fd =
+        openat(r->dirFd, r->temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return FromErrno(errno, ErrPathNotFound);
+    flock(fd, LOCK_EX);
+    r->slot = Register(r->dirFd, r->temp);
+    Attach(copy, fd, FA::drive(original), HostJoin(r->hostDir, r->temp));
+    FA::give(copy, std::move(r));
+    // All of the original's bytes, from its start whatever its position.
+    off_t from = 0;
+    for (off_t left = st.st_size; left > 0;) {
+        ssize_t c = copy_file_range(in, &from, fd, nullptr, size_t(left), 0);
+        if (c <= 0) {
+            if (c < 0 && errno == EINTR) continue;
+            char chunk[65536];
+            ssize_t got = pread(in, chunk, std::min<off_t>(left, sizeof chunk), from);
+            if (got <= 0 || write(fd, chunk, size_t(got)) != got) {
+                Discard(copy);
+                return ErrWriteFault;
+            }
+            c = got;
+            from += got;
+        }
+        left -= c;
+    }
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+        // Only the superuser may give a file away; the user's own file stays
+        // the user's.
+    }
+    fchmod(fd, st.st_mode & 07777);
+    char attr[256];
+    ssize_t an = fgetxattr(in, "user.DOSATTRIB", attr, sizeof attr);
+    if (an > 0) fsetxattr(fd, "user.DOSATTRIB", attr, size_t(an), 0);
+    return Ok;
+}
+
+int Discard(File& file) {
+    if (!FA::replacing(file)) return file.close();
+    std::unique_ptr<FileReplacement> r = FA::release(file);
+    FA::stampPending(file) = false;
+    file.close();
+    return FinishReplacement(*r, false);
+}
+
+bool IsSameFile(const File& file, std::string_view path) {
+    Target t;
+    struct stat a, b;
+    if (!file.isOpen() || LocateNamed(path, t, true) != Ok || !t.exists || t.name.empty())
+        return false;
+    if (fstat(FA::fd(file), &a) != 0 || stat(t.host().c_str(), &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool SameEntry(std::string_view a, std::string_view b) {
+    Target ta, tb;
+    struct stat sa, sb;
+    if (Locate(a, ta) != Ok || Locate(b, tb) != Ok || !ta.exists || !tb.exists) return false;
+    if (stat(ta.host().c_str(), &sa) != 0 || stat(tb.host().c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int CopyInKernel(File& in, File& out, bool& done) {
+    done = false;
+    if (!in.isOpen() || !out.isOpen()) return ErrInvalidHandle;
+    if (WriteProtected(FA::drive(out))) return ErrWriteProtected;
+    // A capacity drive counts what fits; the buffered copy does that.
+    DriveState* d = State(FA::drive(out));
+    if (d && d->mapping.capacity > 0) return Ok;
+    struct stat si, so;
+    if (fstat(FA::fd(in), &si) != 0 || fstat(FA::fd(out), &so) != 0 || si.st_dev != so.st_dev)
+        return Ok;
+    bool any = false;
+    for (;;) {
+        ssize_t n = copy_file_range(FA::fd(in), nullptr, FA::fd(out), nullptr, size_t(1) << 30, 0);
+        if (n > 0) {
+            any = true;
+            continue;
+        }
+        if (n == 0) break;
+        if (errno == EINTR) continue;
+        if (!any && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                     errno == EBADF))
+            return Ok; // not offered here: nothing was written yet
+        done = true;
+        return errno == ENOSPC || errno == EDQUOT || errno == EIO ? ErrWriteFault
+                                                                  : FromErrno(errno);
+    }
+    done = true;
+    if (any && !FA::wrote(out)) {
+        FA::wrote(out) = true;
+        SetArchiveBit(FA::fd(out));
+    }
+    return Ok;
+}
+
 int Read(File& file, void* buf, size_t n, size_t& got) {
     got = 0;
     if (file.onImage()) return fat::Read(FA::image(file), buf, n, got);
@@ -285,6 +686,7 @@ int Write(File& file, const void* buf, size_t n, size_t& written) {
             int64_t cl = d->mapping.cluster;
             int64_t have = (int64_t(st.st_size) + cl - 1) / cl * cl; // clusters it holds
             int64_t limit = have + CapacityFree(*d);
+            if (FileReplacement* r = FA::replacing(file)) limit += r->allowance;
             int64_t end = int64_t(pos) + int64_t(n);
             if (end > have) allowed = size_t(std::max<int64_t>(0, std::min(end, limit) - pos));
         }
@@ -417,7 +819,9 @@ int Rename(std::string_view from, std::string_view to) {
     if (fat::OnImagePath(from) || fat::OnImagePath(to)) return fat::Rename(from, to);
     Target a, b;
     if (int rc = Locate(from, a); rc != Ok) return rc;
-    if (int rc = Locate(to, b); rc != Ok) return rc;
+    // A move keeps the entry's host name: the file of that name in the
+    // target directory decides, not another file that shares the alias.
+    if (int rc = LocateNamed(to, b); rc != Ok) return rc;
     if (a.drive != b.drive) return ErrNotSameDevice;
     if (a.drv().mapping.readOnly) return ErrWriteProtected;
     if (a.name.empty() || b.name.empty()) return ErrAccessDenied;
@@ -443,7 +847,7 @@ int Rename(std::string_view from, std::string_view to) {
     std::string src = a.host(), dst = HostJoin(b.hostDir, hostName);
     // As for Delete: both tables up to date before they are told.
     MapFor(a.hostDir);
-    MapFor(b.hostDir);
+    const std::string alias = AliasToGive(b.hostDir, hostName, b.name);
     if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) != 0) {
         int e = errno;
         if (e == EXDEV && S_ISREG(a.st.st_mode)) {
@@ -454,14 +858,15 @@ int Rename(std::string_view from, std::string_view to) {
             return e == EEXIST ? ErrAccessDenied : FromErrno(e, ErrFileNotFound);
         }
     }
-    EntryRenamed(a.hostDir, a.hostName, b.hostDir, hostName, b.name);
+    EntryRenamed(a.hostDir, a.hostName, b.hostDir, hostName, alias);
     return Ok;
 }
 
 int GetStamp(std::string_view path, uint16_t& time, uint16_t& date) {
     if (fat::OnImagePath(path)) return fat::GetStamp(path, time, date);
     Target t;
-    if (int rc = Locate(path, t); rc != Ok) return rc;
+    // A copy's target: the file its source's copy would replace, or none.
+    if (int rc = LocateNamed(path, t); rc != Ok) return rc;
     if (!t.exists) return ErrFileNotFound;
     struct stat target;
     bool isDir;
@@ -473,7 +878,7 @@ int GetStamp(std::string_view path, uint16_t& time, uint16_t& date) {
 int SetStamp(std::string_view path, uint16_t time, uint16_t date) {
     if (fat::OnImagePath(path)) return fat::SetStamp(path, time, date);
     Target t;
-    if (int rc = Locate(path, t); rc != Ok) return rc;
+    if (int rc = LocateNamed(path, t, true); rc != Ok) return rc;
     if (t.drv().mapping.readOnly) return ErrWriteProtected;
     if (!t.exists) return ErrFileNotFound;
     if (S_ISLNK(t.st.st_mode)) {

@@ -274,6 +274,21 @@ void ForgetRootHandles();
 int NewHostName(const Target& t, std::string& hostName);
 int FromErrno(int e, int notFound = ErrFileNotFound);
 
+// ---- Files (files.cpp) ---------------------------------------------------
+
+// Locate for a call on a file by name that may be a copy's: a name given in
+// another directory than the current one, under the alias of an entry of
+// the current directory, names the file with that entry's host name there
+// (whatever other entry of that directory has the same alias), since that
+// is the entry's copy. Otherwise as Locate. With `onlyExisting` (a call
+// that looks at a file rather than making one), only a file of that host
+// name that exists there is taken.
+int LocateNamed(std::string_view path, Target& t, bool onlyExisting = false);
+// Temporaries of CreateReplacement: hidden from listings, and removed by
+// the listing once the program that wrote one has gone.
+bool IsReplacementTemp(std::string_view hostName);
+void RemoveIfAbandoned(const std::string& hostDir, const std::string& hostName);
+
 // ---- Attributes (attributes.cpp) -----------------------------------------
 
 // Parses a user.DOSATTRIB value (legacy text or Samba's binary versions).

@@ -7,7 +7,12 @@
 #include <fstream>
 #include <optional>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "config/defaults.h"
 #include "config/zmcfg.h"
@@ -534,6 +539,83 @@ TEST_F(Zmcfg, MonochromeDisplayEditsTheMonochromeEntry) {
     std::array<uint8_t, 24> want = config::Shipped().colours;
     want[21] = 0x1F; // entry 22: 0x0F -> background 1
     EXPECT_EQ(BlockOf(Read(p)).colours, want);
+}
+
+// ---- Writing only into the file that was read ----------------------------
+
+std::vector<std::string> Leftovers(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind(".zmtmp-", 0) == 0)
+            names.push_back(e.path().filename());
+    return names;
+}
+
+// The patch is a new version of the file put in its place: its bytes but
+// the block, its mode and its time stamp to the nanosecond are the old
+// ones, and nothing is left beside it.
+TEST_F(Zmcfg, PatchKeepsTheExactStampAndTheMode) {
+    fs::path p = Install(ProgramFile());
+    ::chmod(p.c_str(), 0751);
+    timespec times[2] = {{1000000000, 123456789}, {1100000001, 987654321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+    ExitAndAnswer(h, 'y');
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(h.Shows("New defaults written to ZELMAR.EXE")) << h.Dump();
+    struct stat st;
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1100000001);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 987654321);
+    EXPECT_EQ(st.st_mode & 07777, 0751u);
+    EXPECT_EQ(Block(Read(p), config::off::Version, 7), "\x06M3.2B1");
+    EXPECT_TRUE(Leftovers(dir).empty());
+}
+
+// Another file put under the program's name while the session runs (or
+// the program moved away) is never written: the Part's words for a file
+// that has gone, and both files as they were.
+TEST_F(Zmcfg, AFileSwappedInDuringTheSessionIsNotWritten) {
+    fs::path p = Install(ProgramFile());
+    const std::string original = Read(p);
+    const std::string stranger = ProgramFile() + "not the program";
+    bool swapped = false;
+    h.onInput = [&](con::HeadlessConsole& c) {
+        if (swapped || !c.Shows("Do you want to write new defaults")) return;
+        swapped = true;
+        fs::rename(p, dir / "moved");
+        std::ofstream(p, std::ios::binary) << stranger;
+        fs::permissions(p, fs::perms::owner_all, fs::perm_options::add);
+    };
+    ExitAndAnswer(h, 'y');
+    EXPECT_EQ(Run(), 0);
+    ASSERT_TRUE(swapped);
+    EXPECT_TRUE(h.Shows("ZELMAR.EXE not found... nothing written.")) << h.Dump();
+    EXPECT_EQ(Read(p), stranger);
+    EXPECT_EQ(Read(dir / "moved"), original);
+    EXPECT_TRUE(Leftovers(dir).empty());
+}
+
+// Linux refuses writes into a program that is running; a new version put
+// in its place is no write into it.
+TEST_F(Zmcfg, ARunningProgramIsPatched) {
+    const std::string sleeper = Read("/bin/sleep");
+    if (sleeper.empty()) GTEST_SKIP() << "no /bin/sleep to run";
+    fs::path p = Install(sleeper + config::EncodeTrailer(config::Shipped()));
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::execl(p.c_str(), "zelmar", "30", nullptr);
+        ::_exit(127);
+    }
+    // Running once its program file is what the process executes.
+    for (int i = 0; i < 500 && fs::read_symlink("/proc/" + std::to_string(child) + "/exe") != p;
+         ++i)
+        ::usleep(2000);
+    ExitAndAnswer(h, 'y');
+    EXPECT_EQ(Run(), 0);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(h.Shows("New defaults written to ZELMAR.EXE")) << h.Dump();
+    EXPECT_EQ(Block(Read(p), config::off::Version, 7), "\x06M3.2B1");
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -119,6 +120,8 @@ struct Result {
 // pid and the output file, may write to its standard input.
 struct Interaction {
     std::function<void(pid_t child, const fs::path& outFile, int stdinFd)> during;
+    // The child's address-space limit in bytes (0: none), as `ulimit -v`.
+    rlim_t memoryLimit = 0;
 };
 
 inline Result Run(const Drives& drives, const std::string& program,
@@ -142,6 +145,10 @@ inline Result Run(const Drives& drives, const std::string& program,
         ::dup2(out, 1);
         ::dup2(err, 2);
         if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+        if (interaction.memoryLimit) {
+            rlimit lim{interaction.memoryLimit, interaction.memoryLimit};
+            ::setrlimit(RLIMIT_AS, &lim);
+        }
         ::setenv("ZMDRIVES", drives.MapFile().c_str(), 1);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(exe.c_str()));

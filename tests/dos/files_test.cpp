@@ -293,3 +293,23 @@ TEST(Files, RemoveDirRules) {
     EXPECT_EQ(RemoveDir("C:\\EMPTY"), Ok);
     EXPECT_FALSE(f.exists('C', "EMPTY"));
 }
+
+// The host lets only a writer change a file's extended attributes: an
+// ordinary user's read-only file still takes hidden and gives up read-only
+// and hidden again, in either order.
+TEST(Files, ReadOnlyFileOfTheUserChangesItsOtherBits) {
+    DriveFixture f;
+    f.drive('C').file("RO.TXT", "ro");
+    ASSERT_TRUE(f.apply()) << f.error();
+    struct {
+        uint8_t set, shown;
+    } steps[] = {{0x21, 0x21}, {0x23, 0x23}, {0x02, 0x02}, {0x03, 0x03}, {0x00, 0x00}, {0x01, 0x01},
+                 {0x00, 0x00}};
+    for (const auto& s : steps) {
+        EXPECT_EQ(SetAttr("C:\\RO.TXT", s.set), Ok) << int(s.set);
+        uint8_t a = 0xFF;
+        ASSERT_EQ(GetAttr("C:\\RO.TXT", a), Ok);
+        EXPECT_EQ(a, s.shown) << int(s.set);
+    }
+    EXPECT_EQ(Delete("C:\\RO.TXT"), Ok);
+}

@@ -77,7 +77,8 @@ TEST_F(HostFiles, FailuresAreReportedAndLeaveNothing) {
 TEST(HostPaths, RelativeNamesAreTakenFromTheWorkingDirectory) {
     char* cwd = getcwd(nullptr, 0);
     ASSERT_NE(cwd, nullptr);
-    EXPECT_EQ(dos::AbsoluteHostPath("x/cwd"), std::string(cwd) + "/x/cwd");
+    const std::string here = cwd;
+    EXPECT_EQ(dos::AbsoluteHostPath("x/cwd"), (here == "/" ? "" : here) + "/x/cwd");
     free(cwd);
     EXPECT_EQ(dos::AbsoluteHostPath("/abs/cwd"), "/abs/cwd");
 }

@@ -59,7 +59,8 @@ struct FileAccess {
     static bool& stampPending(File& f) { return f.stampPending_; }
     static uint16_t& time(File& f) { return f.pendingTime_; }
     static uint16_t& date(File& f) { return f.pendingDate_; }
-    static ImageFile& image(File& f) { return *f.image_; }
+    static ImageFile& image(const File& f) { return *f.image_; }
+    static void dropImage(File& f) { f.image_.reset(); }
     // Hands a file of an image drive to `file`.
     static int Adopt(File& f, int rc, std::shared_ptr<ImageFile>& image) {
         if (rc != Ok) return rc;
@@ -365,7 +366,7 @@ int FinishReplacement(FileReplacement& r, bool commit) {
 } // namespace
 
 File::~File() {
-    if (replacing_)
+    if (replacing_ || (image_ && fat::IsReplacement(*image_)))
         Discard(*this); // never finished: the old file stays as it was
     else
         close();
@@ -377,7 +378,7 @@ File::File(File&& o) noexcept {
 
 File& File::operator=(File&& o) noexcept {
     if (this != &o) {
-        if (replacing_)
+        if (replacing_ || (image_ && fat::IsReplacement(*image_)))
             Discard(*this);
         else
             close();
@@ -462,6 +463,8 @@ int Open(std::string_view path, OpenMode mode, File& file, unsigned flags) {
 }
 
 int CreateReplacement(std::string_view path, uint8_t attr, File& file) {
+    if (std::shared_ptr<ImageFile> f; fat::OnImagePath(path))
+        return FA::Adopt(file, fat::CreateReplacement(path, attr, f), f);
     Target t;
     if (int rc = LocateNamed(path, t); rc != Ok) return rc;
     if (t.drv().mapping.readOnly) return ErrWriteProtected;
@@ -598,6 +601,11 @@ int CreateRevision(const File& original, File& copy) {
 }
 
 int Discard(File& file) {
+    if (file.onImage()) {
+        int rc = fat::Discard(FA::image(file));
+        FA::dropImage(file);
+        return rc;
+    }
     if (!FA::replacing(file)) return file.close();
     std::unique_ptr<FileReplacement> r = FA::release(file);
     FA::stampPending(file) = false;
@@ -606,6 +614,8 @@ int Discard(File& file) {
 }
 
 bool IsSameFile(const File& file, std::string_view path) {
+    if (file.onImage() || fat::OnImagePath(path))
+        return file.onImage() && fat::OnImagePath(path) && fat::IsSameFile(FA::image(file), path);
     Target t;
     struct stat a, b;
     if (!file.isOpen() || LocateNamed(path, t, true) != Ok || !t.exists || t.name.empty())
@@ -615,6 +625,8 @@ bool IsSameFile(const File& file, std::string_view path) {
 }
 
 bool SameEntry(std::string_view a, std::string_view b) {
+    if (fat::OnImagePath(a) || fat::OnImagePath(b))
+        return fat::OnImagePath(a) && fat::OnImagePath(b) && fat::SameEntry(a, b);
     Target ta, tb;
     struct stat sa, sb;
     if (Locate(a, ta) != Ok || Locate(b, tb) != Ok || !ta.exists || !tb.exists) return false;
@@ -625,6 +637,7 @@ bool SameEntry(std::string_view a, std::string_view b) {
 int CopyInKernel(File& in, File& out, bool& done) {
     done = false;
     if (!in.isOpen() || !out.isOpen()) return ErrInvalidHandle;
+    if (in.onImage() || out.onImage()) return Ok; // the image's clusters are ours to place
     if (WriteProtected(FA::drive(out))) return ErrWriteProtected;
     // A capacity drive counts what fits; the buffered copy does that.
     DriveState* d = State(FA::drive(out));

@@ -94,6 +94,38 @@ TEST(ImageReplace, KilledBeforeTheCloseLeavesTheOldFile) {
     EXPECT_NE(report.find("Reclaimed 293 unused clusters"), std::string::npos) << report;
 }
 
+// The same through the DOS calls the copy engine makes: a handle dropped
+// without its close gives the replacement up, a closed one takes the place.
+TEST(ImageReplace, DosCallsOnAnImageDrive) {
+    ImageDrives f;
+    std::string a = f.format("a.img", 720);
+    f.mtools("mcopy", a, {f.file("keep.txt", "old"), "::KEEP.TXT"});
+    ASSERT_TRUE(f.map({{'A', a}})) << f.error();
+    {
+        File r;
+        ASSERT_EQ(CreateReplacement("A:\\KEEP.TXT", 0, r), Ok);
+        size_t n;
+        ASSERT_EQ(Write(r, "lost", 4, n), Ok);
+    }
+    EXPECT_EQ(ReadAll("A:\\KEEP.TXT"), "old");
+    EXPECT_EQ(f.fsck(a), "");
+
+    File in, out;
+    ASSERT_EQ(Open("A:\\KEEP.TXT", OpenMode::Read, in), Ok);
+    EXPECT_TRUE(IsSameFile(in, "A:\\KEEP.TXT"));
+    EXPECT_FALSE(IsSameFile(in, "A:\\OTHER.TXT"));
+    EXPECT_TRUE(SameEntry("A:\\KEEP.TXT", "A:\\.\\KEEP.TXT"));
+    ASSERT_EQ(CreateReplacement("A:\\COPY.TXT", 0, out), Ok);
+    bool done = true;
+    ASSERT_EQ(CopyInKernel(in, out, done), Ok);
+    EXPECT_FALSE(done); // the caller copies through its buffer
+    size_t n;
+    ASSERT_EQ(Write(out, "new", 3, n), Ok);
+    ASSERT_EQ(out.close(), Ok);
+    EXPECT_EQ(f.mtools("mtype", a, {"::COPY.TXT"}), "new");
+    EXPECT_EQ(f.fsck(a), "");
+}
+
 // A tree removed by the directories the walk saw: a diskette changed in
 // between stops it before anything on the new one is touched.
 TEST(ImageTree, RemovesWhatTheWalkSawAndNothingElse) {

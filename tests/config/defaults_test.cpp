@@ -1,6 +1,7 @@
 // The defaults block: layout of the shipped values, finding it in a file,
 // the version rule, reading and writing in place, ZELMAR's own trailer.
 #include "config/defaults.h"
+#include "deldir/program_run.h"
 
 #include <gtest/gtest.h>
 
@@ -449,7 +450,7 @@ TEST(OwnDefaults, BuildStepAppendsTheTrailerOnce) {
 }
 
 TEST(OwnDefaults, TheBuiltProgramCarriesTheShippedTrailer) {
-    std::filesystem::path zelmar = std::filesystem::path(ZM_BIN_DIR) / "zelmar";
+    std::filesystem::path zelmar = std::filesystem::path(e2e::BinDir()) / "zelmar";
     if (!std::filesystem::exists(zelmar)) GTEST_SKIP() << "zelmar is not built";
     std::ifstream in(zelmar, std::ios::binary);
     std::string all((std::istreambuf_iterator<char>(in)), {});

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "config/defaults.h"
+#include "deldir/program_run.h"
 #include "support/tmux.h"
 
 namespace {
@@ -14,9 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ZmcfgE2E, NoviceSwitchThenWriteFromTheMenu) {
-    const std::string zmcfg = std::string(ZM_BIN_DIR) + "/zmcfg";
+    const std::string zmcfg = e2e::BinDir() + "/zmcfg";
     if (!fs::exists(zmcfg)) GTEST_SKIP() << "zmcfg is not built";
-    fs::path dir = fs::temp_directory_path() / "zmcfg-e2e";
+    fs::path dir = fs::temp_directory_path() / ("zmcfg-e2e-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::path target = dir / "zelmar";

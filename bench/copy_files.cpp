@@ -22,30 +22,13 @@
 #include "platform/console/console.h"
 #include "screen/screen.h"
 #include "tests/support/drives.h"
+#include "bench/measure.h"
 
 namespace {
 
-struct Cost {
-    double wall = 0, cpu = 0;
-};
-
-double CpuSeconds() {
-    // Our own time and that of the host tools we waited for: the machine is
-    // shared, so processor time is the steadier measure.
-    struct rusage self, kids;
-    getrusage(RUSAGE_SELF, &self);
-    getrusage(RUSAGE_CHILDREN, &kids);
-    auto s = [](const struct timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return s(self.ru_utime) + s(self.ru_stime) + s(kids.ru_utime) + s(kids.ru_stime);
-}
-
-Cost Measure(const std::function<void()>& f) {
-    double c0 = CpuSeconds();
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
-            CpuSeconds() - c0};
-}
+using bench::Cost;
+using bench::CpuSeconds;
+using bench::Measure;
 
 double MedianOf(std::vector<double> v) {
     std::sort(v.begin(), v.end());

@@ -18,20 +18,13 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "bench/measure.h"
 
 namespace {
 
-struct Cost {
-    double wall = 0, cpu = 0;
-};
-
-double CpuSeconds() {
-    struct rusage self, kids;
-    getrusage(RUSAGE_SELF, &self);
-    getrusage(RUSAGE_CHILDREN, &kids);
-    auto s = [](const struct timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return s(self.ru_utime) + s(self.ru_stime) + s(kids.ru_utime) + s(kids.ru_stime);
-}
+using bench::Cost;
+using bench::CpuSeconds;
+using bench::Measure;
 
 // Median of a few runs; `prepare` runs before each, outside the clock.
 Cost Median(int runs, const std::function<void()>& prepare, const std::function<void()>& f) {

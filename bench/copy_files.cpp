@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/measure.h"
 #include "fileops/fileops.h"
 #include "panes/panes.h"
 #include "platform/console/console.h"
 #include "screen/screen.h"
 #include "tests/support/drives.h"
-#include "bench/measure.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "bench/measure.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,7 +17,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "bench/measure.h"
 
 namespace {
 

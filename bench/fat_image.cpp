@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "bench/measure.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,7 +19,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "bench/measure.h"
 
 namespace {
 

@@ -357,13 +357,18 @@ public:
     DirHandle& operator=(DirHandle&& other) noexcept;
     DirHandle(const DirHandle&) = delete;
     DirHandle& operator=(const DirHandle&) = delete;
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_ >= 0 || onImage_; }
 
 private:
     friend struct TreeAccess;
     int fd_ = -1;
     char drive_ = 0;
     std::string host_; // for the pseudo-mount rule only; never opened again
+    // A directory of an image drive: its first cluster on the diskette the
+    // walk began on.
+    bool onImage_ = false;
+    uint32_t cluster_ = 0;
+    uint64_t generation_ = 0;
 };
 
 // The entry named as a tree: the directory holding it, open, and the entry

@@ -4,6 +4,7 @@
 // the scan saw, and entries are removed by name relative to their open
 // directory. Nothing is resolved again from a path, so no link swapped in
 // between the scan and the deletion can lead outside the tree.
+#include "platform/dos/fat.h"
 #include "platform/dos/internal.h"
 
 #include <dirent.h>
@@ -28,6 +29,15 @@ struct TreeAccess {
     static char drive(const DirHandle& h) { return h.drive_; }
     static std::string& host(DirHandle& h) { return h.host_; }
     static const std::string& host(const DirHandle& h) { return h.host_; }
+    static bool onImage(const DirHandle& h) { return h.onImage_; }
+    static fat::TreeDir image(const DirHandle& h) { return {h.drive_, h.cluster_, h.generation_}; }
+    static void setImage(DirHandle& h, const fat::TreeDir& d) {
+        h = DirHandle{};
+        h.onImage_ = true;
+        h.drive_ = d.drive;
+        h.cluster_ = d.cluster;
+        h.generation_ = d.generation;
+    }
 };
 
 namespace {
@@ -75,13 +85,26 @@ DirHandle& DirHandle::operator=(DirHandle&& o) noexcept {
         fd_ = o.fd_;
         drive_ = o.drive_;
         host_ = std::move(o.host_);
+        onImage_ = o.onImage_;
+        cluster_ = o.cluster_;
+        generation_ = o.generation_;
         o.fd_ = -1;
+        o.onImage_ = false;
     }
     return *this;
 }
 
 int LocateTree(std::string_view path, TreeTop& top) {
     top = TreeTop{};
+    if (fat::OnImagePath(path)) {
+        // An image has no links: the entry is a directory or nothing.
+        fat::TreeDir parent;
+        uint64_t id = 0;
+        if (int rc = fat::LocateTree(path, parent, top.hostName, id); rc != Ok) return rc;
+        TA::setImage(top.parent, parent);
+        top.id = {0, id};
+        return Ok;
+    }
     Target t;
     if (int rc = Locate(path, t); rc != Ok) return rc;
     if (t.name.empty()) return ErrAccessDenied;
@@ -128,6 +151,14 @@ int LocateTree(std::string_view path, TreeTop& top) {
 int ReadTree(const DirHandle& dir, std::vector<TreeEntry>& entries) {
     entries.clear();
     if (!dir.isOpen()) return ErrInvalidHandle;
+    if (TA::onImage(dir)) {
+        std::vector<fat::TreeItem> items;
+        if (int rc = fat::ReadTree(TA::image(dir), items); rc != Ok) return rc;
+        entries.reserve(items.size());
+        for (fat::TreeItem& i : items)
+            entries.push_back({i.name, i.name, i.attr, i.size, i.isDir, {0, i.id}});
+        return Ok;
+    }
     // A description of its own: the handle's offset stays where it was.
     int fd = openat(TA::fd(dir), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno == ENOMEM ? ErrNotEnoughMemory : ErrAccessDenied;
@@ -203,6 +234,12 @@ int OpenSubtree(const DirHandle& dir, const std::string& hostName, const EntryId
                 DirHandle& sub) {
     sub = DirHandle{};
     if (!dir.isOpen()) return ErrInvalidHandle;
+    if (TA::onImage(dir)) {
+        fat::TreeDir d;
+        if (int rc = fat::OpenSubtree(TA::image(dir), hostName, id.ino, d); rc != Ok) return rc;
+        TA::setImage(sub, d);
+        return Ok;
+    }
     int fd = OpenDirAt(TA::fd(dir), hostName.c_str(), true);
     if (fd < 0) return errno == ENOMEM ? ErrNotEnoughMemory : ErrPathNotFound;
     struct stat st;
@@ -221,6 +258,7 @@ int OpenSubtree(const TreeTop& top, DirHandle& sub) {
 
 int DeleteIn(const DirHandle& dir, const std::string& hostName) {
     if (!dir.isOpen()) return ErrInvalidHandle;
+    if (TA::onImage(dir)) return fat::DeleteIn(TA::image(dir), hostName);
     if (Protected(dir)) return ErrWriteProtected;
     if (unlinkat(TA::fd(dir), hostName.c_str(), 0) != 0) return FromErrno(errno);
     return Ok;
@@ -228,6 +266,7 @@ int DeleteIn(const DirHandle& dir, const std::string& hostName) {
 
 int RemoveDirIn(const DirHandle& dir, const std::string& hostName, const EntryId& id) {
     if (!dir.isOpen()) return ErrInvalidHandle;
+    if (TA::onImage(dir)) return fat::RemoveDirIn(TA::image(dir), hostName, id.ino);
     if (Protected(dir)) return ErrWriteProtected;
     struct stat st;
     if (fstatat(TA::fd(dir), hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||

@@ -1,6 +1,7 @@
 // Trees removed through the DOS layer's directory handles on a diskette
 // image, as ZMDELDIR and Delete remove them: the image stays clean for the
 // host's own FAT tools and nothing beside the tree is touched.
+#include "deldir/program_run.h"
 #include "image.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,26 @@ TEST(ImageTreeHandles, RemoveATreeOnADisketteImage) {
     ASSERT_EQ(Empty(tree), Ok);
     ASSERT_EQ(RemoveTreeTop(top), Ok);
 
+    EXPECT_EQ(f.fsck(a), "");
+    std::string dir = f.mtools("mdir", a, {"-a", "::"});
+    EXPECT_EQ(dir.find("Top Level"), std::string::npos) << dir;
+    EXPECT_EQ(f.mtools("mtype", a, {"::KEEP/K.TXT"}), "k");
+}
+
+// The program itself, as a user runs it with C: current.
+TEST(ImageTreeHandles, ZmdeldirDeletesATreeOnADisketteImage) {
+    ImageDrives f;
+    std::string a = f.format("a.img", 1440);
+    f.mtools("mmd", a, {"::Top Level", "::Top Level/inner", "::KEEP"});
+    f.mtools("mcopy", a, {f.file("x.txt", "x"), "::Top Level/inner/X.TXT"});
+    f.mtools("mcopy", a, {f.file("k.txt", "k"), "::KEEP/K.TXT"});
+
+    e2e::Drives drives;
+    e2e::fs::path c = drives.Map('C');
+    e2e::WriteText(drives.MapFile(), e2e::ReadAll(drives.MapFile()) + "[A]\nimage = " + a + "\n");
+    e2e::Result r = e2e::Run(drives, "zmdeldir", {"A:\\TOPLEV~1"}, "YES\n", c);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("A:\\TOPLEV~1 deleted."), std::string::npos) << r.out;
     EXPECT_EQ(f.fsck(a), "");
     std::string dir = f.mtools("mdir", a, {"-a", "::"});
     EXPECT_EQ(dir.find("Top Level"), std::string::npos) << dir;

@@ -229,10 +229,10 @@ LinuxKeymap ReadLinuxKeymap(int fd) {
 // up to 300 ms for that. Returns the kind number of the secondary answer,
 // -1 when none came; everything read meanwhile (keys typed ahead, the
 // answers, which the decoder drops) goes to `seen`.
-int AskTerminalKind(std::string& seen) {
-    WriteText("\x1B[>c\x1B[c");
-    uint64_t end = MonotonicMs() + 300;
-    int kind = -1;
+// Reads what the terminal sends into `seen` until `answered` says the
+// awaited answer is in, for at most `ms` milliseconds.
+template <typename Answered> void ReadAnswer(std::string& seen, int ms, Answered answered) {
+    uint64_t end = MonotonicMs() + uint64_t(ms);
     for (uint64_t now = MonotonicMs(); now < end; now = MonotonicMs()) {
         pollfd pf{tty.fd, POLLIN, 0};
         if (poll(&pf, 1, int(end - now)) <= 0) break;
@@ -240,6 +240,14 @@ int AskTerminalKind(std::string& seen) {
         ssize_t n = read(tty.fd, buf, sizeof buf);
         if (n <= 0) break;
         seen.append(buf, size_t(n));
+        if (answered()) break;
+    }
+}
+
+int AskTerminalKind(std::string& seen) {
+    WriteText("\x1B[>c\x1B[c");
+    int kind = -1;
+    ReadAnswer(seen, 300, [&] {
         size_t a = seen.find("\x1B[>");
         if (a != std::string::npos && kind < 0) {
             size_t i = a + 3;
@@ -249,8 +257,8 @@ int AskTerminalKind(std::string& seen) {
             if (i < seen.size() && (seen[i] == ';' || seen[i] == 'c')) kind = v;
         }
         size_t p = seen.find("\x1B[?");
-        if (p != std::string::npos && seen.find('c', p) != std::string::npos) break;
-    }
+        return p != std::string::npos && seen.find('c', p) != std::string::npos;
+    });
     return kind;
 }
 
@@ -480,17 +488,10 @@ private:
     void DrainInput() {
         WriteText("\x1B[6n");
         std::string seen;
-        uint64_t end = MonotonicMs() + 200;
-        for (uint64_t now = MonotonicMs(); now < end; now = MonotonicMs()) {
-            pollfd pf{tty.fd, POLLIN, 0};
-            if (poll(&pf, 1, int(end - now)) <= 0) break;
-            char buf[256];
-            ssize_t n = read(tty.fd, buf, sizeof buf);
-            if (n <= 0) break;
-            seen.append(buf, size_t(n));
+        ReadAnswer(seen, 200, [&] {
             size_t esc = seen.rfind("\x1B[");
-            if (esc != std::string::npos && seen.find('R', esc) != std::string::npos) break;
-        }
+            return esc != std::string::npos && seen.find('R', esc) != std::string::npos;
+        });
         tcflush(tty.fd, TCIFLUSH);
         reader_.Clear();
         inPaste_ = false;
